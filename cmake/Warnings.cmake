@@ -8,4 +8,5 @@ target_compile_options(format_demo_warnings INTERFACE
     -Wconversion
     -Wsign-conversion
     -Wshadow
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
     $<$<BOOL:${FORMAT_DEMO_WARNINGS_AS_ERRORS}>:-Werror>)

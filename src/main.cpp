@@ -57,7 +57,8 @@ int main()
     std::cin >> ignored;
 
     if (write_failed) {
-        std::cerr << "format-demo: write error: " << std::generic_category().message(write_errno) << '\n';
+        std::cerr << "format-demo: write error: " << std::generic_category().message(write_errno)
+                  << '\n';
         return 1;
     }
     return 0;

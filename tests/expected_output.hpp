@@ -1,13 +1,14 @@
 // What format-demo writes, as a user sees it on this platform.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace format_demo::test {
 
 // The exponent is written as this C library's printf writes it: two digits.
-inline constexpr std::string_view kLines[] = {
+inline constexpr std::array<std::string_view, 4> kLines{
     "true is a bool value, so is 0",
     "100 decimal = 100, octal = 144, hex = 64",
     "A float: 199.927, scientific notation 199.927 1.999273e+02 fixed notation 199.927307",

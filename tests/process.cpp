@@ -1,6 +1,7 @@
 #include "process.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -18,8 +20,6 @@
 #include <system_error>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace format_demo::test {
 namespace {
@@ -70,8 +70,8 @@ struct Pipe {
 
 Pipe make_pipe()
 {
-    int fds[2] = {-1, -1};
-    check(pipe2(fds, O_CLOEXEC), "pipe2");
+    std::array<int, 2> fds{-1, -1};
+    check(pipe2(fds.data(), O_CLOEXEC), "pipe2");
     return {above_stdio(fds[0], "pipe2"), above_stdio(fds[1], "pipe2")};
 }
 
@@ -80,6 +80,8 @@ public:
     FileActions() { check_spawn(posix_spawn_file_actions_init(&actions_), "file actions"); }
     FileActions(const FileActions&) = delete;
     FileActions& operator=(const FileActions&) = delete;
+    FileActions(FileActions&&) = delete;
+    FileActions& operator=(FileActions&&) = delete;
     ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
 
     void dup2(int from, int to)
@@ -90,7 +92,10 @@ public:
     {
         check_spawn(posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0), "addopen");
     }
-    void close(int fd) { check_spawn(posix_spawn_file_actions_addclose(&actions_, fd), "addclose"); }
+    void close(int fd)
+    {
+        check_spawn(posix_spawn_file_actions_addclose(&actions_, fd), "addclose");
+    }
     [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
 
 private:
@@ -119,6 +124,8 @@ public:
     }
     SpawnAttributes(const SpawnAttributes&) = delete;
     SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    SpawnAttributes(SpawnAttributes&&) = delete;
+    SpawnAttributes& operator=(SpawnAttributes&&) = delete;
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
 
     [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
@@ -131,11 +138,10 @@ private:
 // harness, not kill it.
 void ignore_sigpipe()
 {
-    static const bool ignored = [] {
-        std::signal(SIGPIPE, SIG_IGN);
-        return true;
-    }();
-    static_cast<void>(ignored);
+    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    if (!ignored) {
+        throw std::runtime_error("cannot ignore SIGPIPE");
+    }
 }
 
 // Linux shows in /proc which system call a sleeping process is in.
@@ -165,7 +171,10 @@ Fd& Fd::operator=(Fd&& other) noexcept
     return *this;
 }
 
-Fd::~Fd() { reset(); }
+Fd::~Fd()
+{
+    reset();
+}
 
 void Fd::reset()
 {
@@ -201,7 +210,6 @@ Program::Program(const Wiring& wiring)
     ignore_sigpipe();
     FileActions actions;
     std::vector<Fd> child_ends; // closed here once the program has its copies
-    std::string terminal_name;
 
     switch (wiring.in) {
     case Stdin::Pipe: {
@@ -225,11 +233,10 @@ Program::Program(const Wiring& wiring)
         if (name == nullptr) {
             fail(errno, "ptsname");
         }
-        terminal_name = name;
         terminal_ = above_stdio(::open(name, O_RDWR | O_NOCTTY), "open terminal");
         output_ = above_stdio(dup(input_.get()), "dup");
         // Opened by a session leader, it becomes its controlling terminal.
-        actions.open(STDIN_FILENO, terminal_name.c_str(), O_RDWR);
+        actions.open(STDIN_FILENO, name, O_RDWR);
         break;
     }
     }
@@ -263,34 +270,35 @@ Program::Program(const Wiring& wiring)
         break;
     case Stdout::Terminal:
         if (wiring.in != Stdin::Terminal) {
-            throw std::logic_error("standard output on the terminal needs standard input there too");
+            throw std::logic_error(
+                "standard output on the terminal needs standard input there too");
         }
         actions.dup2(STDIN_FILENO, STDOUT_FILENO);
         break;
     }
 
-    Pipe errors = make_pipe();
-    actions.dup2(errors.write.get(), STDERR_FILENO);
-    child_ends.push_back(std::move(errors.write));
-    error_ = std::move(errors.read);
+    Pipe error_pipe = make_pipe();
+    actions.dup2(error_pipe.write.get(), STDERR_FILENO);
+    child_ends.push_back(std::move(error_pipe.write));
+    error_ = std::move(error_pipe.read);
 
     std::vector<std::string> args{FORMAT_DEMO_EXECUTABLE};
     args.insert(args.end(), wiring.args.begin(), wiring.args.end());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
+    std::transform(args.begin(), args.end(), std::back_inserter(argv),
+                   [](std::string& arg) { return arg.data(); });
     argv.push_back(nullptr);
 
     const SpawnAttributes attributes(wiring.in == Stdin::Terminal);
-    check_spawn(posix_spawn(&pid_, argv.front(), actions.get(), attributes.get(), argv.data(), environ),
-                "posix_spawn " FORMAT_DEMO_EXECUTABLE);
+    check_spawn(
+        posix_spawn(&pid_, argv.front(), actions.get(), attributes.get(), argv.data(), environ),
+        "posix_spawn " FORMAT_DEMO_EXECUTABLE);
 }
 
 Program::~Program()
 {
-    if (!ended()) {
+    if (!status_ && waitpid(pid_, nullptr, WNOHANG) == 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
@@ -322,26 +330,29 @@ void Program::close_input()
 // up to `timeout` for some. False when there is nothing left to watch.
 bool Program::pump(milliseconds timeout)
 {
-    pollfd watched[2] = {{output_.get(), POLLIN, 0}, {error_.get(), POLLIN, 0}};
     if (!output_ && !error_) {
         return false;
     }
-    const int ready = poll(watched, 2, static_cast<int>(timeout.count()));
+    std::array<pollfd, 2> watched{pollfd{output_.get(), POLLIN, 0},
+                                  pollfd{error_.get(), POLLIN, 0}};
+    const std::array<std::pair<Fd*, std::string*>, 2> streams{
+        {{&output_, &out_}, {&error_, &err_}}};
+    const int ready = poll(watched.data(), watched.size(), static_cast<int>(timeout.count()));
     if (ready < 0 && errno == EINTR) {
         return true;
     }
     check(ready, "poll");
-    const std::pair<Fd*, std::string*> streams[2] = {{&output_, &out_}, {&error_, &err_}};
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (watched[i].revents == 0) {
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (watched.at(i).revents == 0) {
             continue;
         }
-        char chunk[4096];
-        const ssize_t got = read(streams[i].first->get(), chunk, sizeof chunk);
+        auto [fd, text] = streams.at(i);
+        std::array<char, 4096> chunk{};
+        const ssize_t got = read(fd->get(), chunk.data(), chunk.size());
         if (got > 0) {
-            streams[i].second->append(chunk, static_cast<std::size_t>(got));
+            text->append(chunk.data(), static_cast<std::size_t>(got));
         } else if (got == 0 || errno == EIO) { // EIO: a terminal with no one left on it
-            streams[i].first->reset();
+            fd->reset();
         } else if (errno != EINTR && errno != EAGAIN) {
             check(-1, "read output");
         }
@@ -370,7 +381,7 @@ std::string Program::read_output(std::size_t size)
     while (out_.size() - out_read_ < size && output_ && Clock::now() < deadline) {
         pump(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
     }
-    const std::string got = out_.substr(out_read_, size);
+    std::string got = out_.substr(out_read_, size);
     out_read_ += got.size();
     return got;
 }
@@ -444,7 +455,8 @@ std::string Program::rest_of_output()
         struct stat info {};
         check(fstat(output_file_.get(), &info), "fstat");
         std::string content(static_cast<std::size_t>(info.st_size), '\0');
-        check(static_cast<int>(pread(output_file_.get(), content.data(), content.size(), 0)), "pread");
+        check(static_cast<int>(pread(output_file_.get(), content.data(), content.size(), 0)),
+              "pread");
         return content;
     }
     std::string rest = out_.substr(out_read_);
@@ -452,7 +464,10 @@ std::string Program::rest_of_output()
     return rest;
 }
 
-std::string Program::errors() { return err_; }
+std::string Program::errors()
+{
+    return err_;
+}
 
 Outcome run(const Wiring& wiring, std::string_view input)
 {

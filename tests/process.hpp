@@ -67,9 +67,9 @@ struct Status {
     static Status signalled(int signal) { return {Kind::Signalled, signal}; }
     static Status from_wait(int wait_status);
 
-    friend bool operator==(const Status& a, const Status& b)
+    friend bool operator==(const Status& lhs, const Status& rhs)
     {
-        return a.kind == b.kind && a.value == b.value;
+        return lhs.kind == rhs.kind && lhs.value == rhs.value;
     }
     friend std::ostream& operator<<(std::ostream& os, const Status& status);
 };

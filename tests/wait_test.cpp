@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(OpenPipe, EndsTheWait,
                                            EndCase{"Letter", "x"},
                                            EndCase{"NumberOutOfRange", "99999999999\n"},
                                            EndCase{"EndOfInput", ""}),
-    CaseName());
+                         CaseName());
 
 TEST(WaitOnTerminal, LinesShowFirstAndEmptyLinesKeepItWaiting)
 {

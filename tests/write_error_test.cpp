@@ -39,13 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
     Stdout, WriteFailure,
     ::testing::Values(
         WriteCase{"FullDevice", Stdin::Null, Stdout::Full, "", kNoSpace, Status::exited(1)},
-        WriteCase{"FullDeviceWithNumberRead", Stdin::Pipe, Stdout::Full, "5\n", kNoSpace, Status::exited(1)},
+        WriteCase{"FullDeviceWithNumberRead", Stdin::Pipe, Stdout::Full, "5\n", kNoSpace,
+                  Status::exited(1)},
         // A failed read of a closed stdin must not replace the reason.
-        WriteCase{"FullDeviceWithStdinClosed", Stdin::Closed, Stdout::Full, "", kNoSpace, Status::exited(1)},
+        WriteCase{"FullDeviceWithStdinClosed", Stdin::Closed, Stdout::Full, "", kNoSpace,
+                  Status::exited(1)},
         WriteCase{"Closed", Stdin::Null, Stdout::Closed, "", kBadDescriptor, Status::exited(1)},
         WriteCase{"ClosedWithNonNumericInput", Stdin::Pipe, Stdout::Closed, "abc", kBadDescriptor,
                   Status::exited(1)},
-        WriteCase{"PipeWithNoReader", Stdin::Null, Stdout::BrokenPipe, "", "", Status::signalled(SIGPIPE)}),
+        WriteCase{"PipeWithNoReader", Stdin::Null, Stdout::BrokenPipe, "", "",
+                  Status::signalled(SIGPIPE)}),
     CaseName());
 
 TEST(WriteFailure, StillWaitsForTheNumberBeforeReporting)

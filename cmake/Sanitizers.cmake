@@ -1,0 +1,12 @@
+# AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer as an
+# interface target; any finding ends the process with an error.
+add_library(format_demo_sanitizers INTERFACE)
+
+if(FORMAT_DEMO_SANITIZE)
+    set(_format_demo_sanitizer_flags
+        -fsanitize=address,undefined
+        -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    target_compile_options(format_demo_sanitizers INTERFACE ${_format_demo_sanitizer_flags})
+    target_link_options(format_demo_sanitizers INTERFACE ${_format_demo_sanitizer_flags})
+endif()

@@ -1,0 +1,20 @@
+# Fails unless PROGRAM is built on libc++ alone: it names no libstdc++
+# library and holds none of its symbols, static link or not.
+#   cmake -DPROGRAM=... -DNM=... -DREADELF=... -P links_no_libstdcxx.cmake
+
+execute_process(COMMAND ${READELF} --dynamic ${PROGRAM}
+    OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+if(dynamic MATCHES "libstdc\\+\\+")
+    message(FATAL_ERROR "${PROGRAM} needs libstdc++:\n${dynamic}")
+endif()
+
+execute_process(COMMAND ${NM} ${PROGRAM}
+    OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+if(NOT symbols MATCHES "_ZNSt3__1")
+    message(FATAL_ERROR "${PROGRAM} holds no libc++ symbols: is it built on libc++?")
+endif()
+# libstdc++'s std::cout, and its std::string ABI namespace.
+if(symbols MATCHES "_ZSt4cout|_ZNSt7__cxx11")
+    message(FATAL_ERROR "${PROGRAM} holds libstdc++ symbols")
+endif()
+message(STATUS "${PROGRAM}: libc++ only")
