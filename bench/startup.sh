@@ -13,7 +13,7 @@ baseline=$2
 rounds=${ROUNDS:-10}
 runs=${RUNS:-200}
 
-for tool in hyperfine valgrind /usr/bin/time; do
+for tool in hyperfine valgrind /usr/bin/time taskset; do
     if ! command -v "$tool" >/dev/null; then
         echo "startup.sh: needs $tool (Debian: apt-get install hyperfine valgrind time)" >&2
         exit 2
@@ -31,10 +31,12 @@ trap 'rm -rf "$work"' EXIT
 
 # Wall time: hyperfine times one command after the other, so alternate the
 # two over many short rounds and take the median of the per-round ratios;
-# drift on a busy machine then falls on both alike.
+# drift on a busy machine then falls on both alike. Both run on one CPU, the
+# last this shell may use, so that moves between CPUs add no noise.
+cpu=$(taskset -cp $$ | sed 's/.*: *//; s/.*[,-]//')
 for ((round = 1; round <= rounds; round++)); do
     if ((round % 2)); then order=("$program" "$baseline"); else order=("$baseline" "$program"); fi
-    hyperfine --shell=none --warmup 20 --runs "$runs" --style none \
+    taskset -c "$cpu" hyperfine --shell=none --warmup 20 --runs "$runs" --style none \
         --export-csv "$work/round-$round.csv" "${order[@]}" >/dev/null 2>>"$work/hyperfine.log" ||
         { cat "$work/hyperfine.log" >&2; exit 2; }
 done
@@ -67,12 +69,12 @@ baseline_kib=$(peak_kib "$baseline")
 
 awk -v pms="$program_ms" -v bms="$baseline_ms" -v ratio="$ratio" \
     -v pir="$program_ir" -v bir="$baseline_ir" -v pkib="$program_kib" -v bkib="$baseline_kib" \
-    -v runs="$((rounds * runs))" '
+    -v runs="$((rounds * runs))" -v cpu="$cpu" '
     function verdict(ok) { return ok ? "met" : "NOT met" }
     BEGIN {
         printf "%-24s %14s %14s %8s   %s\n", "", "format-demo", "C baseline", "ratio", "goal"
         printf "%-24s %11.3f ms %11.3f ms %7.2fx   <= 0.80x: %s\n", "wall time (mean)", pms, bms, ratio, verdict(ratio <= 0.8)
         printf "%-24s %14d %14d %7.2fx   <= 150000: %s\n", "instructions", pir, bir, pir / bir, verdict(pir <= 150000)
         printf "%-24s %10.2f MiB %10.2f MiB %7.2fx   <= 2 MiB: %s\n", "peak resident memory", pkib / 1024, bkib / 1024, pkib / bkib, verdict(pkib <= 2048)
-        printf "(wall time: median ratio over %d interleaved runs of each)\n", runs
+        printf "(wall time: median ratio over %d interleaved runs of each, on CPU %s)\n", runs, cpu
     }'

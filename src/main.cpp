@@ -42,7 +42,7 @@ int main()
     const int whole = static_cast<int>(std::floor(widened));
     const int hundred = static_cast<int>(std::pow(10.0, 2.0));
     const int last_two_digits = whole % hundred;
-    const int high_part = static_cast<int>(std::floor(widened)) - last_two_digits;
+    const int high_part = whole - last_two_digits;
     const float below_hundred = sample - static_cast<float>(high_part);
     line << below_hundred << std::endl;
     std::cout << line.str();
