@@ -50,7 +50,9 @@ ratio=$(awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] 
 read -r program_ms baseline_ms < <(awk '{ p += $2; b += $3 } END { printf "%.3f %.3f\n", p / NR * 1000, b / NR * 1000 }' "$work/ratios")
 
 # User-space instructions: callgrind counts them exactly, whatever else the
-# machine is doing, the dynamic loader's included.
+# machine is doing, the dynamic loader's included. The count grows a little
+# with the environment, which glibc scans at start-up, so compare runs made
+# from the same shell.
 instructions() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" </dev/null 2>&1 >/dev/null |
         awk '/Collected :/ { print $NF }'
@@ -73,7 +75,7 @@ awk -v pms="$program_ms" -v bms="$baseline_ms" -v ratio="$ratio" \
     function verdict(ok) { return ok ? "met" : "NOT met" }
     BEGIN {
         printf "%-24s %14s %14s %8s   %s\n", "", "format-demo", "C baseline", "ratio", "goal"
-        printf "%-24s %11.3f ms %11.3f ms %7.2fx   <= 0.80x: %s\n", "wall time (mean)", pms, bms, ratio, verdict(ratio <= 0.8)
+        printf "%-24s %11.3f ms %11.3f ms %7.3fx   <= 0.80x: %s\n", "wall time", pms, bms, ratio, verdict(ratio <= 0.8)
         printf "%-24s %14d %14d %7.2fx   <= 150000: %s\n", "instructions", pir, bir, pir / bir, verdict(pir <= 150000)
         printf "%-24s %10.2f MiB %10.2f MiB %7.2fx   <= 2 MiB: %s\n", "peak resident memory", pkib / 1024, bkib / 1024, pkib / bkib, verdict(pkib <= 2048)
         printf "(wall time: median ratio over %d interleaved runs of each, on CPU %s)\n", runs, cpu
