@@ -17,20 +17,23 @@ function(format_demo_link_lean target)
         return()
     endif()
 
-    if(NOT DEFINED FORMAT_DEMO_CAN_LINK_STATIC)
+    # One cached answer for each set of flags, so that turning one on in an
+    # existing build asks again instead of trusting the old answer.
+    string(MAKE_C_IDENTIFIER "FORMAT_DEMO_CAN_LINK_STATIC ${ARGN}" can_link_static)
+    if(NOT DEFINED ${can_link_static})
         list(JOIN ARGN " " CMAKE_REQUIRED_FLAGS)
         set(CMAKE_REQUIRED_LINK_OPTIONS -static)
         set(CMAKE_REQUIRED_QUIET ON)
         check_cxx_source_compiles([[
             #include <iostream>
             int main() { std::cout << 1.5F << std::endl; }
-        ]] FORMAT_DEMO_CAN_LINK_STATIC)
-        if(NOT FORMAT_DEMO_CAN_LINK_STATIC)
+        ]] ${can_link_static})
+        if(NOT ${can_link_static})
             message(STATUS "format-demo: this toolchain cannot link statically; linking the ordinary way")
         endif()
     endif()
 
-    if(FORMAT_DEMO_CAN_LINK_STATIC)
+    if(${can_link_static})
         target_link_options(${target} PRIVATE -static)
     endif()
 endfunction()
