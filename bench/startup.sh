@@ -46,8 +46,12 @@ awk -F, -v program="$program" '
     { if ($1 == program) p[FILENAME] = $2; else b[FILENAME] = $2 }
     END { for (f in p) printf "%.6f %.9f %.9f\n", p[f] / b[f], p[f], b[f] }' \
     "$work"/round-*.csv | sort -n >"$work/ratios"
-ratio=$(awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }' "$work/ratios")
-read -r program_ms baseline_ms < <(awk '{ p += $2; b += $3 } END { printf "%.3f %.3f\n", p / NR * 1000, b / NR * 1000 }' "$work/ratios")
+read -r ratio program_ms baseline_ms < <(awk '
+    { r[NR] = $1; p += $2; b += $3 }
+    END {
+        median = (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+        printf "%.6f %.3f %.3f\n", median, p / NR * 1000, b / NR * 1000
+    }' "$work/ratios")
 
 # User-space instructions: callgrind counts them exactly, whatever else the
 # machine is doing, the dynamic loader's included. The count grows a little
