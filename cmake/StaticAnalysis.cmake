@@ -27,4 +27,5 @@ if(FORMAT_DEMO_STATIC_ANALYSIS AND BUILD_TESTING)
         ${PROJECT_SOURCE_DIR}/bench/*.c)
     add_test(NAME clang-format
         COMMAND ${FORMAT_DEMO_CLANG_FORMAT_EXE} --dry-run --Werror ${_format_demo_cxx_files})
+    set_tests_properties(clang-format PROPERTIES TIMEOUT ${FORMAT_DEMO_TEST_TIMEOUT})
 endif()

@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <system_error>
 
 int main()
@@ -47,8 +48,9 @@ int main()
     line << below_hundred << std::endl;
     std::cout << line.str();
 
-    // The read below would flush through the tie anyway; flushing first
-    // keeps the cause of a failed write before the read can overwrite errno.
+    // Flush here, not only through the tie at the read: a failed write of
+    // lines 2 to 4 must show in the check below, and errno must still hold
+    // its cause, which a failed read could overwrite.
     std::cout.flush();
     const bool write_failed = !std::cout;
     const int write_errno = errno != 0 ? errno : EIO;
@@ -57,8 +59,11 @@ int main()
     std::cin >> ignored;
 
     if (write_failed) {
-        std::cerr << "format-demo: write error: " << std::generic_category().message(write_errno)
-                  << '\n';
+        // One write, so that reports from programs sharing standard error
+        // do not interleave.
+        const std::string report =
+            "format-demo: write error: " + std::generic_category().message(write_errno) + '\n';
+        std::cerr << report;
         return 1;
     }
     return 0;

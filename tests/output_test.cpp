@@ -57,7 +57,7 @@ TEST(Stdout, ToAFileHoldsExactlyTheFourLines)
     Program program({Stdin::Null, Stdout::File, {}});
 
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
-    EXPECT_EQ(program.rest_of_output(), expected_output());
+    EXPECT_EQ(program.output(), expected_output());
     EXPECT_EQ(program.errors(), "");
 }
 

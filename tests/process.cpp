@@ -8,12 +8,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <numeric>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -26,6 +29,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+// For waits on a condition that no descriptor signals, such as a process
+// falling asleep: how often to look again.
+constexpr milliseconds kTick{1};
 
 [[noreturn]] void fail(int error, const std::string& what)
 {
@@ -63,16 +70,39 @@ Fd above_stdio(int fd, const char* what)
     return Fd(moved);
 }
 
-struct Pipe {
-    Fd read;
-    Fd write;
+// The harness never blocks on its own ends: every wait goes through poll,
+// with a bound.
+Fd non_blocking(Fd fd)
+{
+    const int flags = check(fcntl(fd.get(), F_GETFL), "fcntl(F_GETFL)");
+    check(fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK), "fcntl(F_SETFL)");
+    return fd;
+}
+
+struct Pair {
+    Fd ours;
+    Fd theirs;
 };
 
-Pipe make_pipe()
+// A pipe; `program_reads` says which end the program gets.
+Pair make_pipe(bool program_reads)
 {
     std::array<int, 2> fds{-1, -1};
     check(pipe2(fds.data(), O_CLOEXEC), "pipe2");
-    return {above_stdio(fds[0], "pipe2"), above_stdio(fds[1], "pipe2")};
+    Fd read = above_stdio(fds[0], "pipe2");
+    Fd write = above_stdio(fds[1], "pipe2");
+    if (program_reads) {
+        return {non_blocking(std::move(write)), std::move(read)};
+    }
+    return {non_blocking(std::move(read)), std::move(write)};
+}
+
+// A socket that keeps each write apart as a message of its own.
+Pair make_message_socket()
+{
+    std::array<int, 2> fds{-1, -1};
+    check(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds.data()), "socketpair");
+    return {above_stdio(fds[0], "socketpair"), above_stdio(fds[1], "socketpair")};
 }
 
 class FileActions {
@@ -104,18 +134,22 @@ private:
 
 class SpawnAttributes {
 public:
-    explicit SpawnAttributes(bool new_session)
+    SpawnAttributes(bool new_session, bool ignore_sigxfsz)
     {
         check_spawn(posix_spawnattr_init(&attributes_), "spawn attributes");
-        // The harness ignores SIGPIPE for itself; the program must get the
-        // default action and an empty signal mask, as from a shell.
+        // The harness ignores SIGPIPE and SIGXFSZ for itself; the program
+        // gets the default actions and an empty signal mask, as from a
+        // shell, unless the test asks for SIGXFSZ to stay ignored.
         sigset_t none;
-        sigset_t pipe;
+        sigset_t defaults;
         sigemptyset(&none);
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        if (!ignore_sigxfsz) {
+            sigaddset(&defaults, SIGXFSZ);
+        }
         check_spawn(posix_spawnattr_setsigmask(&attributes_, &none), "setsigmask");
-        check_spawn(posix_spawnattr_setsigdefault(&attributes_, &pipe), "setsigdefault");
+        check_spawn(posix_spawnattr_setsigdefault(&attributes_, &defaults), "setsigdefault");
         int flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
         if (new_session) {
             flags |= POSIX_SPAWN_SETSID;
@@ -134,28 +168,94 @@ private:
     posix_spawnattr_t attributes_{};
 };
 
-// Writing to a pipe whose reader is gone must fail with EPIPE in the
-// harness, not kill it.
-void ignore_sigpipe()
+// Lowers this process's file-size limit while it lives, so that a program
+// spawned meanwhile inherits it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t size)
+    {
+        check(getrlimit(RLIMIT_FSIZE, &saved_), "getrlimit");
+        rlimit lowered = saved_;
+        lowered.rlim_cur = size;
+        check(setrlimit(RLIMIT_FSIZE, &lowered), "setrlimit");
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    FileSizeLimit(FileSizeLimit&&) = delete;
+    FileSizeLimit& operator=(FileSizeLimit&&) = delete;
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// A pipe whose reader is gone must fail a write with EPIPE in the harness,
+// and a write past a file-size limit with EFBIG, not kill it.
+void ignore_signals()
 {
-    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    static const bool ignored =
+        std::signal(SIGPIPE, SIG_IGN) != SIG_ERR && std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
     if (!ignored) {
-        throw std::runtime_error("cannot ignore SIGPIPE");
+        throw std::runtime_error("cannot ignore SIGPIPE and SIGXFSZ");
     }
 }
 
-// Linux shows in /proc which system call a sleeping process is in.
-bool sleeps_reading_stdin(pid_t pid)
+// A small file of /proc/PID, whole; empty when it cannot be read, with
+// errno saying why.
+std::optional<std::string> read_proc(pid_t pid, const char* name)
 {
-    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-    std::ifstream file(path);
-    if (!file) {
-        throw std::runtime_error("cannot read " + path + ", needed to see the program wait");
+    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+    const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::array<char, 1024> text{};
+    const ssize_t got = file ? read(file.get(), text.data(), text.size()) : -1;
+    if (got <= 0) {
+        if (got == 0) {
+            errno = ENODATA;
+        }
+        return std::nullopt;
     }
+    return std::string(text.data(), static_cast<std::size_t>(got));
+}
+
+// "syscall" holds the number of the system call the process sleeps in and
+// then its arguments, or "running" when it is not asleep.
+bool sleeps_reading_stdin(const std::string& syscall)
+{
+    std::istringstream fields(syscall);
     long number = -1;
     unsigned long first_argument = 1;
-    file >> number >> std::hex >> first_argument; // "running" fails the read
-    return file && number == SYS_read && first_argument == 0;
+    fields >> number >> std::hex >> first_argument; // "running" fails the read
+    return fields && number == SYS_read && first_argument == 0;
+}
+
+// "io" counts, as "syscr", the reads the process has finished.
+std::optional<unsigned long long> finished_reads(const std::string& counts)
+{
+    std::istringstream lines(counts);
+    std::string key;
+    unsigned long long value = 0;
+    while (lines >> key >> value) {
+        if (key == "syscr:") {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// What poll is to wait for at most: never past the deadline, and never
+// negative, which poll would take as no bound at all.
+int poll_timeout(Clock::time_point deadline, milliseconds tick)
+{
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::clamp(left, milliseconds(0), tick).count());
+}
+
+Status from_wait(int wait_status)
+{
+    if (WIFEXITED(wait_status)) {
+        return Status::exited(WEXITSTATUS(wait_status));
+    }
+    return Status::signalled(WTERMSIG(wait_status));
 }
 
 } // namespace
@@ -184,14 +284,6 @@ void Fd::reset()
     }
 }
 
-Status Status::from_wait(int wait_status)
-{
-    if (WIFEXITED(wait_status)) {
-        return exited(WEXITSTATUS(wait_status));
-    }
-    return signalled(WTERMSIG(wait_status));
-}
-
 std::ostream& operator<<(std::ostream& os, const Status& status)
 {
     switch (status.kind) {
@@ -205,18 +297,34 @@ std::ostream& operator<<(std::ostream& os, const Status& status)
     return os << "still running after " << kPatience.count() << " s";
 }
 
+std::ostream& operator<<(std::ostream& os, Event event)
+{
+    switch (event) {
+    case Event::WaitsForInput:
+        return os << "waits for input";
+    case Event::Ended:
+        return os << "ended";
+    case Event::TimedOut:
+        break;
+    }
+    return os << "neither waited for input nor ended in " << kPatience.count() << " s";
+}
+
 Program::Program(const Wiring& wiring)
 {
-    ignore_sigpipe();
+    ignore_signals();
+    if (wiring.file_size_limit && wiring.out != Stdout::File) {
+        throw std::logic_error("a file-size limit needs standard output on a file");
+    }
     FileActions actions;
     std::vector<Fd> child_ends; // closed here once the program has its copies
 
     switch (wiring.in) {
     case Stdin::Pipe: {
-        Pipe pipe = make_pipe();
-        actions.dup2(pipe.read.get(), STDIN_FILENO);
-        child_ends.push_back(std::move(pipe.read));
-        input_ = std::move(pipe.write);
+        Pair pipe = make_pipe(true);
+        actions.dup2(pipe.theirs.get(), STDIN_FILENO);
+        child_ends.push_back(std::move(pipe.theirs));
+        input_ = std::move(pipe.ours);
         break;
     }
     case Stdin::Null:
@@ -226,7 +334,7 @@ Program::Program(const Wiring& wiring)
         actions.close(STDIN_FILENO);
         break;
     case Stdin::Terminal: {
-        input_ = above_stdio(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt");
+        input_ = non_blocking(above_stdio(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt"));
         check(grantpt(input_.get()), "grantpt");
         check(unlockpt(input_.get()), "unlockpt");
         const char* name = ptsname(input_.get());
@@ -243,16 +351,16 @@ Program::Program(const Wiring& wiring)
 
     switch (wiring.out) {
     case Stdout::Pipe: {
-        Pipe pipe = make_pipe();
-        actions.dup2(pipe.write.get(), STDOUT_FILENO);
-        child_ends.push_back(std::move(pipe.write));
-        output_ = std::move(pipe.read);
+        Pair pipe = make_pipe(false);
+        actions.dup2(pipe.theirs.get(), STDOUT_FILENO);
+        child_ends.push_back(std::move(pipe.theirs));
+        output_ = std::move(pipe.ours);
         break;
     }
     case Stdout::BrokenPipe: {
-        Pipe pipe = make_pipe(); // its read end closes before the program starts
-        actions.dup2(pipe.write.get(), STDOUT_FILENO);
-        child_ends.push_back(std::move(pipe.write));
+        Pair pipe = make_pipe(false); // its read end closes before the program starts
+        actions.dup2(pipe.theirs.get(), STDOUT_FILENO);
+        child_ends.push_back(std::move(pipe.theirs));
         break;
     }
     case Stdout::File: {
@@ -277,10 +385,10 @@ Program::Program(const Wiring& wiring)
         break;
     }
 
-    Pipe error_pipe = make_pipe();
-    actions.dup2(error_pipe.write.get(), STDERR_FILENO);
-    child_ends.push_back(std::move(error_pipe.write));
-    error_ = std::move(error_pipe.read);
+    Pair error_socket = make_message_socket();
+    actions.dup2(error_socket.theirs.get(), STDERR_FILENO);
+    child_ends.push_back(std::move(error_socket.theirs));
+    error_ = std::move(error_socket.ours);
 
     std::vector<std::string> args{FORMAT_DEMO_EXECUTABLE};
     args.insert(args.end(), wiring.args.begin(), wiring.args.end());
@@ -290,10 +398,19 @@ Program::Program(const Wiring& wiring)
                    [](std::string& arg) { return arg.data(); });
     argv.push_back(nullptr);
 
-    const SpawnAttributes attributes(wiring.in == Stdin::Terminal);
-    check_spawn(
-        posix_spawn(&pid_, argv.front(), actions.get(), attributes.get(), argv.data(), environ),
-        "posix_spawn " FORMAT_DEMO_EXECUTABLE);
+    const SpawnAttributes attributes(wiring.in == Stdin::Terminal,
+                                     wiring.file_size_limit.has_value());
+    {
+        std::optional<FileSizeLimit> limit;
+        if (wiring.file_size_limit) {
+            limit.emplace(*wiring.file_size_limit);
+        }
+        check_spawn(
+            posix_spawn(&pid_, argv.front(), actions.get(), attributes.get(), argv.data(), environ),
+            "posix_spawn " FORMAT_DEMO_EXECUTABLE);
+    }
+    // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
+    pidfd_ = above_stdio(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)), "pidfd_open");
 }
 
 Program::~Program()
@@ -304,60 +421,66 @@ Program::~Program()
     }
 }
 
-void Program::send(std::string_view text)
+// The one wait loop: takes in what the program writes and notes its end,
+// until `done` holds or patience runs out. Sleeps in poll on the program's
+// output, standard error and end, looking again at least every `tick`.
+template <class Done> bool Program::await(Done done, milliseconds tick)
 {
-    while (!text.empty()) {
-        const ssize_t written = write(input_.get(), text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
+    const auto deadline = Clock::now() + kPatience;
+    while (true) {
+        collect();
+        if (done()) {
+            return true;
         }
-        if (written < 0 && errno == EPIPE) {
-            return; // the program no longer reads, as a user may find
+        const int timeout = poll_timeout(deadline, tick);
+        if (timeout == 0 && Clock::now() >= deadline) {
+            return false;
         }
-        check(static_cast<int>(written), "write to standard input");
-        text.remove_prefix(static_cast<std::size_t>(written));
+        std::array<pollfd, 3> watched{pollfd{output_.get(), POLLIN, 0},
+                                      pollfd{error_.get(), POLLIN, 0},
+                                      pollfd{status_ ? -1 : pidfd_.get(), POLLIN, 0}};
+        if (poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
+            fail(errno, "poll");
+        }
     }
 }
 
-void Program::close_input()
+// Takes in, without waiting, all that has come on standard output and
+// error, and notes whether the program has ended.
+void Program::collect()
 {
-    if (!terminal_) {
-        input_.reset();
-    }
-}
-
-// Collects whatever the program writes to standard output and error, waiting
-// up to `timeout` for some. False when there is nothing left to watch.
-bool Program::pump(milliseconds timeout)
-{
-    if (!output_ && !error_) {
-        return false;
-    }
-    std::array<pollfd, 2> watched{pollfd{output_.get(), POLLIN, 0},
-                                  pollfd{error_.get(), POLLIN, 0}};
-    const std::array<std::pair<Fd*, std::string*>, 2> streams{
-        {{&output_, &out_}, {&error_, &err_}}};
-    const int ready = poll(watched.data(), watched.size(), static_cast<int>(timeout.count()));
-    if (ready < 0 && errno == EINTR) {
-        return true;
-    }
-    check(ready, "poll");
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-        if (watched.at(i).revents == 0) {
-            continue;
-        }
-        auto [fd, text] = streams.at(i);
+    while (output_) {
         std::array<char, 4096> chunk{};
-        const ssize_t got = read(fd->get(), chunk.data(), chunk.size());
+        const ssize_t got = read(output_.get(), chunk.data(), chunk.size());
         if (got > 0) {
-            text->append(chunk.data(), static_cast<std::size_t>(got));
+            out_.append(chunk.data(), static_cast<std::size_t>(got));
         } else if (got == 0 || errno == EIO) { // EIO: a terminal with no one left on it
-            fd->reset();
-        } else if (errno != EINTR && errno != EAGAIN) {
-            check(-1, "read output");
+            output_.reset();
+        } else if (errno == EAGAIN) {
+            break;
+        } else if (errno != EINTR) {
+            fail(errno, "read standard output");
         }
     }
-    return true;
+    while (error_) {
+        // MSG_TRUNC has the peek tell the whole length of the next write.
+        std::array<char, 1> probe{};
+        const ssize_t size =
+            recv(error_.get(), probe.data(), 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (size > 0) {
+            std::string message(static_cast<std::size_t>(size), '\0');
+            check(static_cast<int>(recv(error_.get(), message.data(), message.size(), 0)),
+                  "read standard error");
+            err_.push_back(std::move(message));
+        } else if (size == 0) {
+            error_.reset();
+        } else if (errno == EAGAIN) {
+            break;
+        } else if (errno != EINTR) {
+            fail(errno, "read standard error");
+        }
+    }
+    ended();
 }
 
 bool Program::ended()
@@ -367,89 +490,128 @@ bool Program::ended()
     }
     int wait_status = 0;
     if (check(waitpid(pid_, &wait_status, WNOHANG), "waitpid") == pid_) {
-        status_ = Status::from_wait(wait_status);
+        status_ = from_wait(wait_status);
     }
     return status_.has_value();
 }
 
-std::string Program::read_output(std::size_t size)
+void Program::send(std::string_view text)
 {
-    if (!output_ && out_read_ == out_.size()) {
-        throw std::logic_error("standard output is not watched or has ended");
+    if (!text.empty()) {
+        note_input();
     }
-    const auto deadline = Clock::now() + kPatience;
-    while (out_.size() - out_read_ < size && output_ && Clock::now() < deadline) {
-        pump(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
-    }
-    std::string got = out_.substr(out_read_, size);
-    out_read_ += got.size();
-    return got;
-}
-
-bool Program::waits_for_input()
-{
-    const auto deadline = Clock::now() + kPatience;
-    while (Clock::now() < deadline) {
-        if (ended()) {
-            return false;
-        }
-        // Only once the queue is empty has the program taken what was sent;
-        // a sleep in read after that is a new wait, not the old one.
-        int queued = 0;
-        const Fd& queue = terminal_ ? terminal_ : input_;
-        if (queue) {
-            check(ioctl(queue.get(), FIONREAD, &queued), "ioctl(FIONREAD)");
-        }
-        if (queued == 0 && sleeps_reading_stdin(pid_)) {
+    const bool sent = await(
+        [&] {
+            while (!text.empty()) {
+                const ssize_t written = write(input_.get(), text.data(), text.size());
+                if (written >= 0) {
+                    text.remove_prefix(static_cast<std::size_t>(written));
+                } else if (errno == EAGAIN) {
+                    return false; // full until the program reads
+                } else if (errno == EPIPE) {
+                    return true; // the program no longer reads, as a user may find
+                } else if (errno != EINTR) {
+                    fail(errno, "write to standard input");
+                }
+            }
             return true;
-        }
-        if (!pump(milliseconds(1))) {
-            poll(nullptr, 0, 1);
-        }
+        },
+        kTick);
+    if (!sent) {
+        throw std::runtime_error("standard input still full after " +
+                                 std::to_string(kPatience.count()) + " s");
     }
-    return false;
 }
 
-std::string Program::errors_so_far()
+void Program::close_input()
 {
-    while (error_) {
-        pollfd watched{error_.get(), POLLIN, 0};
-        if (check(poll(&watched, 1, 0), "poll") == 0) {
-            break;
-        }
-        pump(milliseconds(0));
+    if (!terminal_ && input_) {
+        note_input();
+        input_.reset();
     }
-    return err_;
 }
 
-Status Program::wait_for_exit()
+// Taken before the input goes in, so that the read that takes it counts.
+void Program::note_input()
 {
-    // Standard error closes when the program ends; the pipe says so at once.
-    const auto deadline = Clock::now() + kPatience;
-    while (error_ && Clock::now() < deadline) {
-        pump(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+    if (const std::optional<std::string> counts = read_proc(pid_, "io")) {
+        reads_at_input_ = finished_reads(*counts);
     }
-    if (!ended()) {
-        if (error_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            status_ = Status{};
-            return *status_;
-        }
-        int wait_status = 0;
-        check(waitpid(pid_, &wait_status, 0), "waitpid");
-        status_ = Status::from_wait(wait_status);
-    }
-    // With the program gone and our side of the terminal closed, the
-    // terminal reads out what is left and then reports its end.
-    terminal_.reset();
-    while (output_ && Clock::now() < deadline) {
-        pump(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
-    }
-    return *status_;
 }
 
-std::string Program::rest_of_output()
+Event Program::next_event()
+{
+    Event event = Event::TimedOut;
+    await(
+        [&] {
+            if (ended()) {
+                event = Event::Ended;
+                return true;
+            }
+            // Only once the queue is empty has the program taken what was
+            // sent; a sleep in read after that is a new wait, not the old one.
+            int queued = 0;
+            const Fd& queue = terminal_ ? terminal_ : input_;
+            if (queue) {
+                check(ioctl(queue.get(), FIONREAD, &queued), "ioctl(FIONREAD)");
+            }
+            if (queued != 0) {
+                return false;
+            }
+            // The count of reads first: a sleep seen after it is at least as new.
+            const std::optional<std::string> counts = read_proc(pid_, "io");
+            const std::optional<std::string> syscall = read_proc(pid_, "syscall");
+            if (!syscall || !counts) {
+                if (ended()) { // gone in between
+                    event = Event::Ended;
+                    return true;
+                }
+                fail(errno, "read /proc/" + std::to_string(pid_) +
+                                "/syscall and io, needed to see the program wait");
+            }
+            const std::optional<unsigned long long> reads = finished_reads(*counts);
+            if (!reads) {
+                throw std::runtime_error("no syscr in /proc/" + std::to_string(pid_) + "/io");
+            }
+            // A wakeup takes a moment to show: until a read has finished
+            // since the last input, the sleep seen may still be the old one.
+            const bool woke = !reads_at_input_ || *reads > *reads_at_input_;
+            if (woke && sleeps_reading_stdin(*syscall)) {
+                event = Event::WaitsForInput;
+                return true;
+            }
+            return false;
+        },
+        kTick);
+    return event;
+}
+
+// A terminal passes on what is written to it in order, but not at once:
+// what comes back after a marker written now is all that came before it.
+void Program::mark_output()
+{
+    static constexpr std::string_view marker{"\0format-demo-test\0", 18};
+    const std::size_t from = out_.size();
+    std::string_view rest = marker;
+    while (!rest.empty()) {
+        const ssize_t written = write(terminal_.get(), rest.data(), rest.size());
+        if (written < 0 && errno != EINTR) {
+            fail(errno, "write to the terminal");
+        }
+        rest.remove_prefix(static_cast<std::size_t>(std::max<ssize_t>(written, 0)));
+    }
+    std::size_t found = std::string::npos;
+    const auto arrived = [&] {
+        found = out_.find(marker, from);
+        return found != std::string::npos;
+    };
+    if (!await(arrived, kPatience)) {
+        throw std::runtime_error("the terminal did not pass on its output in time");
+    }
+    out_.erase(found, marker.size());
+}
+
+std::string Program::output()
 {
     if (output_file_) {
         struct stat info {};
@@ -459,14 +621,52 @@ std::string Program::rest_of_output()
               "pread");
         return content;
     }
-    std::string rest = out_.substr(out_read_);
-    out_read_ = out_.size();
-    return rest;
+    if (terminal_ && output_) {
+        mark_output();
+    }
+    collect();
+    return out_;
+}
+
+std::string Program::await_output(std::string_view expected)
+{
+    await(
+        [&] {
+            const std::string_view got = out_;
+            return !output_ || got.size() >= expected.size() ||
+                   got != expected.substr(0, got.size());
+        },
+        kPatience);
+    return out_;
+}
+
+std::vector<std::string> Program::error_writes()
+{
+    collect();
+    return err_;
 }
 
 std::string Program::errors()
 {
-    return err_;
+    collect();
+    return std::accumulate(err_.begin(), err_.end(), std::string());
+}
+
+Status Program::wait_for_exit()
+{
+    if (!await([&] { return ended(); }, kPatience)) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        status_ = Status{};
+        return *status_;
+    }
+    // With the program gone and our side of the terminal closed, the
+    // terminal reads out what is left and then reports its end.
+    terminal_.reset();
+    if (!await([&] { return !output_ && !error_; }, kPatience)) {
+        throw std::runtime_error("standard output or error still open after the program ended");
+    }
+    return *status_;
 }
 
 Outcome run(const Wiring& wiring, std::string_view input)
@@ -476,7 +676,8 @@ Outcome run(const Wiring& wiring, std::string_view input)
     program.close_input();
     Outcome outcome;
     outcome.status = program.wait_for_exit();
-    outcome.out = program.rest_of_output();
+    outcome.out = program.output();
+    outcome.error_writes = program.error_writes();
     outcome.err = program.errors();
     return outcome;
 }

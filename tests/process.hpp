@@ -13,7 +13,8 @@
 
 namespace format_demo::test {
 
-// Long enough that only a hung program runs into it.
+// The bound on every wait. Long enough that only a hung program runs into
+// it; a wrong one is told apart by what it does, well before.
 inline constexpr std::chrono::seconds kPatience{20};
 
 // Owns one file descriptor.
@@ -45,7 +46,7 @@ enum class Stdin {
 enum class Stdout {
     Pipe,       // the test reads it
     BrokenPipe, // a pipe nobody reads: writing raises SIGPIPE
-    File,       // a regular file, read back after the run
+    File,       // a regular file, read back by the test
     Full,       // /dev/full: every write fails with ENOSPC
     Closed,     // no descriptor 1 at all
     Terminal,   // the same pseudo-terminal as standard input
@@ -54,7 +55,10 @@ enum class Stdout {
 struct Wiring {
     Stdin in = Stdin::Pipe;
     Stdout out = Stdout::Pipe;
-    std::vector<std::string> args;
+    std::vector<std::string> args{};
+    // With Stdout::File: the program's RLIMIT_FSIZE, with SIGXFSZ ignored,
+    // so that a write past this size fails with EFBIG, as on a full disk.
+    std::optional<std::size_t> file_size_limit{};
 };
 
 // How the process ended, as a shell would tell it.
@@ -65,7 +69,6 @@ struct Status {
 
     static Status exited(int code) { return {Kind::Exited, code}; }
     static Status signalled(int signal) { return {Kind::Signalled, signal}; }
-    static Status from_wait(int wait_status);
 
     friend bool operator==(const Status& lhs, const Status& rhs)
     {
@@ -73,6 +76,14 @@ struct Status {
     }
     friend std::ostream& operator<<(std::ostream& os, const Status& status);
 };
+
+// What the program did next, seen from outside.
+enum class Event {
+    WaitsForInput, // asleep in a read of standard input, all input sent so far taken
+    Ended,
+    TimedOut, // neither, for all of kPatience
+};
+std::ostream& operator<<(std::ostream& os, Event event);
 
 // One running format-demo. Destroying it kills the process if it still runs.
 class Program {
@@ -89,44 +100,53 @@ public:
     // Ends standard input, as closing the pipe does.
     void close_input();
 
-    // Waits until `size` bytes have come on standard output (pipe or
-    // terminal), or it ends, or patience runs out; returns what came.
-    std::string read_output(std::size_t size);
+    // Waits until the program waits for input or ends.
+    Event next_event();
+    bool waits_for_input() { return next_event() == Event::WaitsForInput; }
 
-    // Waits until the program sleeps in a read of standard input with all
-    // input sent so far consumed. False if it ended instead, or never did.
-    bool waits_for_input();
+    // All that has come on standard output (pipe or terminal) so far, or
+    // the whole file it goes to. Called while the program waits for input
+    // or after it ended, this is all it has written.
+    std::string output();
+    // Waits until standard output holds `expected` or has stopped matching
+    // it; returns what it holds. For text that does not come from the
+    // program, such as the terminal's echo.
+    std::string await_output(std::string_view expected);
 
-    // What has come on standard error so far, without waiting.
-    std::string errors_so_far();
+    // All that has come on standard error so far, and the same cut into the
+    // writes that made it.
+    std::string errors();
+    std::vector<std::string> error_writes();
 
-    // Waits for the end; kills the process if patience runs out first.
+    // Waits for the end, then for the end of its output; kills the process
+    // if patience runs out first.
     Status wait_for_exit();
 
-    // After wait_for_exit: all of standard output not yet read (the file's
-    // whole content when it went to a file) and all of standard error.
-    std::string rest_of_output();
-    std::string errors();
-
 private:
-    bool pump(std::chrono::milliseconds timeout);
+    template <class Done> bool await(Done done, std::chrono::milliseconds tick);
+    void collect();
     bool ended();
+    void mark_output(); // on a terminal: a marker behind all written so far
+    void note_input();
 
     pid_t pid_ = -1;
+    Fd pidfd_;
     std::optional<Status> status_;
+    // The reads it had finished before the last input went in.
+    std::optional<unsigned long long> reads_at_input_;
     Fd input_;       // our end of standard input
     Fd output_;      // our end of standard output
-    Fd error_;       // our end of standard error
-    Fd terminal_;    // the terminal's slave side, kept to look at its queue
-    Fd output_file_; // the file standard output went to
+    Fd error_;       // our end of standard error: one message per write
+    Fd terminal_;    // the terminal's slave side: its input queue, and a way to mark its output
+    Fd output_file_; // the file standard output goes to
     std::string out_;
-    std::string err_;
-    std::size_t out_read_ = 0;
+    std::vector<std::string> err_;
 };
 
 struct Outcome {
     std::string out;
     std::string err;
+    std::vector<std::string> error_writes;
     Status status;
 };
 

@@ -1,5 +1,6 @@
 // Over time on standard input: the lines come first, then the program waits
-// for one integer; blanks do not end the wait, anything else does.
+// for one integer. Blanks do not end the wait, nor do digits or a sign that
+// more digits may follow; the end of input or any other character does.
 
 #include "case_name.hpp"
 #include "expected_output.hpp"
@@ -17,30 +18,31 @@ TEST(WaitOnPipe, LinesArriveFirstAndBlanksKeepItWaiting)
     Program program({Stdin::Pipe, Stdout::Pipe, {}});
     const std::string lines = expected_output();
 
-    EXPECT_EQ(program.read_output(lines.size()), lines);
-    ASSERT_TRUE(program.waits_for_input());
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput);
+    EXPECT_EQ(program.output(), lines);
 
     program.send(" \n\n\t\n   ");
-    ASSERT_TRUE(program.waits_for_input()) << "blank input ended the wait";
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput) << "blank input ended the wait";
 
     program.send("42\n");
+    ASSERT_EQ(program.next_event(), Event::Ended);
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
-    EXPECT_EQ(program.rest_of_output(), "");
+    EXPECT_EQ(program.output(), lines);
     EXPECT_EQ(program.errors(), "");
 }
 
 TEST(WaitOnPipe, FileHoldsTheLinesWhileTheProgramWaits)
 {
-    // A file is fully buffered: only the flush before the read puts the
-    // lines there while the program still waits.
+    // A file is fully buffered: the lines must have been flushed by the
+    // time the program waits, so that a user who looks then sees them.
     Program program({Stdin::Pipe, Stdout::File, {}});
 
-    ASSERT_TRUE(program.waits_for_input());
-    EXPECT_EQ(program.rest_of_output(), expected_output());
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput);
+    EXPECT_EQ(program.output(), expected_output());
 
     program.send("1\n");
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
-    EXPECT_EQ(program.rest_of_output(), expected_output());
+    EXPECT_EQ(program.output(), expected_output());
 }
 
 struct EndCase {
@@ -50,21 +52,26 @@ struct EndCase {
 
 class EndsTheWait : public ::testing::TestWithParam<EndCase> {};
 
+void send_or_close(Program& program, const std::string& input)
+{
+    if (input.empty()) {
+        program.close_input();
+    } else {
+        program.send(input);
+    }
+}
+
 TEST_P(EndsTheWait, WithStatusZero)
 {
     Program program({Stdin::Pipe, Stdout::Pipe, {}});
-    const std::string lines = expected_output();
-    ASSERT_EQ(program.read_output(lines.size()), lines);
-    ASSERT_TRUE(program.waits_for_input());
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput);
+    ASSERT_EQ(program.output(), expected_output());
 
-    if (GetParam().input.empty()) {
-        program.close_input();
-    } else {
-        program.send(GetParam().input);
-    }
+    send_or_close(program, GetParam().input);
 
+    ASSERT_EQ(program.next_event(), Event::Ended);
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
-    EXPECT_EQ(program.rest_of_output(), "");
+    EXPECT_EQ(program.output(), expected_output());
     EXPECT_EQ(program.errors(), "");
 }
 
@@ -76,22 +83,60 @@ INSTANTIATE_TEST_SUITE_P(OpenPipe, EndsTheWait,
                                            EndCase{"EndOfInput", ""}),
                          CaseName());
 
+// What is read is one int: the start of a number keeps it waiting, since
+// more digits may follow, and the first character that cannot continue an
+// int ends it. Each row's ending would not end some other read.
+struct IntCase {
+    const char* name;
+    std::string start;  // keeps an int read waiting
+    std::string ending; // ends it
+};
+
+class ReadsAnInt : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(ReadsAnInt, WaitsThroughItsDigitsAndEndsOnTheFirstOther)
+{
+    const IntCase& param = GetParam();
+    Program program({Stdin::Pipe, Stdout::Pipe, {}});
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput);
+
+    program.send(param.start);
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput) << "'" << param.start << "' ended it";
+
+    program.send(param.ending);
+    ASSERT_EQ(program.next_event(), Event::Ended) << "'" << param.ending << "' did not end it";
+    EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
+    EXPECT_EQ(program.output(), expected_output());
+    EXPECT_EQ(program.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenPipe, ReadsAnInt,
+    ::testing::Values(
+        // A character read ends on the first digit of every row.
+        IntCase{"PointAfterDigits", "12", "."},    // a floating-point read waits for more
+        IntCase{"ExponentAfterDigits", "12", "e"}, // as does a floating-point or hex read
+        IntCase{"LetterAfterDigits", "12", "x"},   // a word or line read waits for a blank
+        IntCase{"BlankAfterDigits", "12", " "},    // a line read waits for its end
+        IntCase{"LetterAfterSign", "-", "x"}),     // a sign alone is no number yet
+    CaseName());
+
 TEST(WaitOnTerminal, LinesShowFirstAndEmptyLinesKeepItWaiting)
 {
     Program program({Stdin::Terminal, Stdout::Terminal, {}});
     const std::string lines = expected_output("\r\n");
 
-    EXPECT_EQ(program.read_output(lines.size()), lines);
-    ASSERT_TRUE(program.waits_for_input());
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput);
+    EXPECT_EQ(program.output(), lines);
 
     program.send("\n   \n");
-    ASSERT_EQ(program.read_output(7), "\r\n   \r\n"); // the terminal's echo
-    ASSERT_TRUE(program.waits_for_input()) << "empty lines ended the wait";
+    const std::string echoed = lines + "\r\n   \r\n"; // the terminal's echo
+    ASSERT_EQ(program.await_output(echoed), echoed);
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput) << "empty lines ended the wait";
 
     program.send("7\n");
-    EXPECT_EQ(program.read_output(3), "7\r\n");
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
-    EXPECT_EQ(program.rest_of_output(), "");
+    EXPECT_EQ(program.output(), echoed + "7\r\n");
     EXPECT_EQ(program.errors(), "");
 }
 
@@ -99,13 +144,13 @@ TEST(WaitOnTerminal, EndOfFileKeyEndsIt)
 {
     Program program({Stdin::Terminal, Stdout::Terminal, {}});
     const std::string lines = expected_output("\r\n");
-    ASSERT_EQ(program.read_output(lines.size()), lines);
-    ASSERT_TRUE(program.waits_for_input());
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput);
+    ASSERT_EQ(program.output(), lines);
 
     program.send("\x04"); // Ctrl-D at the start of a line
 
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
-    EXPECT_EQ(program.rest_of_output(), "");
+    EXPECT_EQ(program.output(), lines);
     EXPECT_EQ(program.errors(), "");
 }
 
