@@ -3,6 +3,9 @@
 add_library(format_demo_sanitizers INTERFACE)
 
 if(FORMAT_DEMO_SANITIZE)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        message(FATAL_ERROR "FORMAT_DEMO_SANITIZE needs GCC or Clang, not ${CMAKE_CXX_COMPILER_ID}")
+    endif()
     set(_format_demo_sanitizer_flags
         -fsanitize=address,undefined
         -fno-sanitize-recover=all

@@ -1,6 +1,7 @@
 # Start-up is nearly all of this program's run time, and with a shared C++
-# library most of it goes to the dynamic loader: link statically where the
-# toolchain can, and drop unused sections to keep the binary lean.
+# library most of it goes to the dynamic loader: FORMAT_DEMO_STATIC links
+# statically where the toolchain can. Otherwise the program is an ordinary
+# position-independent executable. Either way unused sections are dropped.
 #
 #   format_demo_link_lean(<target> [<flag>...])
 #
@@ -8,32 +9,48 @@
 # what a static link needs, such as -stdlib=libc++.
 
 include(CheckCXXSourceCompiles)
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
 
 function(format_demo_link_lean target)
-    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
-    target_link_options(${target} PRIVATE LINKER:--gc-sections)
-
-    if(NOT FORMAT_DEMO_STATIC)
-        return()
+    set(gnu_like OFF)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        set(gnu_like ON)
+        target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+        target_link_options(${target} PRIVATE LINKER:--gc-sections)
     endif()
 
-    # One cached answer for each set of flags, so that turning one on in an
-    # existing build asks again instead of trusting the old answer.
-    string(MAKE_C_IDENTIFIER "FORMAT_DEMO_CAN_LINK_STATIC ${ARGN}" can_link_static)
-    if(NOT DEFINED ${can_link_static})
-        list(JOIN ARGN " " CMAKE_REQUIRED_FLAGS)
-        set(CMAKE_REQUIRED_LINK_OPTIONS -static)
-        set(CMAKE_REQUIRED_QUIET ON)
-        check_cxx_source_compiles([[
-            #include <iostream>
-            int main() { std::cout << 1.5F << std::endl; }
-        ]] ${can_link_static})
-        if(NOT ${can_link_static})
-            message(STATUS "format-demo: this toolchain cannot link statically; linking the ordinary way")
+    set(static OFF)
+    if(FORMAT_DEMO_STATIC AND MSVC)
+        set(static ON) # the C and C++ runtimes, statically; untested here
+        set_target_properties(${target} PROPERTIES
+            MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+    elseif(FORMAT_DEMO_STATIC AND gnu_like)
+        # One cached answer for each set of flags, so that turning one on in
+        # an existing build asks again instead of trusting the old answer.
+        string(MAKE_C_IDENTIFIER "FORMAT_DEMO_CAN_LINK_STATIC ${ARGN}" can_link_static)
+        if(NOT DEFINED ${can_link_static})
+            list(JOIN ARGN " " CMAKE_REQUIRED_FLAGS)
+            set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+            set(CMAKE_REQUIRED_QUIET ON)
+            check_cxx_source_compiles([[
+                #include <iostream>
+                int main() { std::cout << 1.5F << std::endl; }
+            ]] ${can_link_static})
+        endif()
+        if(${can_link_static})
+            set(static ON)
+            target_link_options(${target} PRIVATE -static)
         endif()
     endif()
+    if(FORMAT_DEMO_STATIC AND NOT static)
+        message(STATUS "format-demo: this toolchain cannot link statically; linking the ordinary way")
+    endif()
 
-    if(${can_link_static})
-        target_link_options(${target} PRIVATE -static)
+    # The static executable is not position-independent: -static-pie would
+    # keep ASLR of the image but costs more start-up than the static link
+    # saves, so it is one or the other.
+    if(NOT static)
+        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     endif()
 endfunction()

@@ -39,7 +39,7 @@ int main()
 
     line << "Formatted to two decimal places " << std::setprecision(2) << sample;
     line << ", formatted to %2.5f " << std::setprecision(5);
-    const double widened = sample;
+    const auto widened = static_cast<double>(sample);
     const int whole = static_cast<int>(std::floor(widened));
     const int hundred = static_cast<int>(std::pow(10.0, 2.0));
     const int last_two_digits = whole % hundred;

@@ -1,25 +1,37 @@
-// What format-demo writes, as a user sees it on this platform.
+// What format-demo writes, as a user sees it on this platform. The lines
+// come from expected_output.txt, which the tests without GoogleTest compare
+// against too. Its exponent has two digits, as glibc's printf writes it.
 #pragma once
 
-#include <array>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace format_demo::test {
 
-// The exponent is written as this C library's printf writes it: two digits.
-inline constexpr std::array<std::string_view, 4> kLines{
-    "true is a bool value, so is 0",
-    "100 decimal = 100, octal = 144, hex = 64",
-    "A float: 199.927, scientific notation 199.927 1.999273e+02 fixed notation 199.927307",
-    "Formatted to two decimal places 199.93, formatted to %2.5f 99.92731",
-};
+inline const std::vector<std::string>& expected_lines()
+{
+    static const std::vector<std::string> lines = [] {
+        std::ifstream file(FORMAT_DEMO_EXPECTED_OUTPUT);
+        std::vector<std::string> read;
+        for (std::string line; std::getline(file, line);) {
+            read.push_back(line);
+        }
+        if (read.empty()) {
+            throw std::runtime_error("cannot read " FORMAT_DEMO_EXPECTED_OUTPUT);
+        }
+        return read;
+    }();
+    return lines;
+}
 
-// The four lines, each ended by `line_break`: a terminal shows "\r\n".
+// The lines, each ended by `line_break`: a terminal shows "\r\n".
 inline std::string expected_output(std::string_view line_break = "\n")
 {
     std::string text;
-    for (const std::string_view line : kLines) {
+    for (const std::string& line : expected_lines()) {
         text.append(line).append(line_break);
     }
     return text;

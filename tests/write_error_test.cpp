@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 // whatever the read then meets.
 std::string line_one()
 {
-    return std::string(kLines[0]) + '\n';
+    return expected_lines().front() + '\n';
 }
 
 struct StdinCase {
