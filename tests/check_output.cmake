@@ -1,49 +1,35 @@
 # Runs the program the way a shell would, standard input at its end, and
 # compares what it writes byte for byte. Needs nothing but CMake, so it runs
 # wherever the program does: natively, or under a cross target's emulator.
+# Included by a script that sets what to run and what to expect:
 #
-#   cmake -DEXPECTED=<file> [-DLINE_BREAK=CRLF] [-DIGNORE_STDERR=ON]
-#         -P check_output.cmake -- <emulator...> <program>
-#       standard output must be EXPECTED's lines, each ended by LINE_BREAK
-#       (LF unless CRLF), standard error empty, the status 0
-#
-#   cmake -DFULL_DEVICE_REPORT=<text> -P check_output.cmake -- <emulator...> <program>
-#       with standard output on /dev/full, standard error must be the text
-#       and a line break, the status 1
+#   COMMAND             the emulator, if any, and the program
+#   WORK                a folder of its own for the files it writes
+#   EXPECTED            the file of lines that standard output must hold,
+#   LINE_BREAK          each ended by LF, or CRLF;
+#   IGNORE_STDERR       standard error empty unless ON; the status 0
+# or
+#   FULL_DEVICE_REPORT  with standard output on /dev/full: standard error
+#                       must be this and a line break, the status 1
 
-set(command "")
-set(in_command OFF)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-    if(in_command)
-        list(APPEND command "${CMAKE_ARGV${i}}")
-    elseif(CMAKE_ARGV${i} STREQUAL "--")
-        set(in_command ON)
-    endif()
-endforeach()
-if(NOT command)
-    message(FATAL_ERROR "usage: cmake [-D...] -P check_output.cmake -- <command>")
-endif()
-
-get_filename_component(work "${CMAKE_CURRENT_BINARY_DIR}/check-output" ABSOLUTE)
-file(MAKE_DIRECTORY "${work}")
+file(MAKE_DIRECTORY "${WORK}")
 
 if(DEFINED FULL_DEVICE_REPORT)
     set(stdout /dev/full)
     set(expected_stderr "${FULL_DEVICE_REPORT}\n")
     set(expected_status 1)
 else()
-    set(stdout "${work}/stdout")
+    set(stdout "${WORK}/stdout")
     file(READ "${EXPECTED}" expected_stdout)
     if(LINE_BREAK STREQUAL "CRLF")
         string(REPLACE "\n" "\r\n" expected_stdout "${expected_stdout}")
     endif()
-    file(WRITE "${work}/expected" "${expected_stdout}")
+    file(WRITE "${WORK}/expected" "${expected_stdout}")
     set(expected_stderr "")
     set(expected_status 0)
 endif()
 
-execute_process(COMMAND ${command}
+execute_process(COMMAND ${COMMAND}
     INPUT_FILE /dev/null
     OUTPUT_FILE "${stdout}"
     ERROR_VARIABLE stderr
@@ -57,18 +43,18 @@ if(NOT IGNORE_STDERR AND NOT stderr STREQUAL expected_stderr)
     string(APPEND failures "standard error:\n[${stderr}]\nexpected:\n[${expected_stderr}]\n")
 endif()
 if(NOT DEFINED FULL_DEVICE_REPORT)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${work}/stdout" "${work}/expected"
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/stdout" "${WORK}/expected"
         RESULT_VARIABLE differs)
     if(differs)
-        file(READ "${work}/stdout" got)
-        file(READ "${work}/stdout" got_hex HEX)
-        file(READ "${work}/expected" want_hex HEX)
+        file(READ "${WORK}/stdout" got)
+        file(READ "${WORK}/stdout" got_hex HEX)
+        file(READ "${WORK}/expected" want_hex HEX)
         string(APPEND failures "standard output:\n[${got}]\n"
             "in hex:\n${got_hex}\nexpected, in hex:\n${want_hex}\n")
     endif()
 endif()
 
 if(failures)
-    list(JOIN command " " shown)
+    list(JOIN COMMAND " " shown)
     message(FATAL_ERROR "${shown}:\n${failures}")
 endif()
