@@ -102,7 +102,6 @@ public:
 
     // Waits until the program waits for input or ends.
     Event next_event();
-    bool waits_for_input() { return next_event() == Event::WaitsForInput; }
 
     // All that has come on standard output (pipe or terminal) so far, or
     // the whole file it goes to. Called while the program waits for input
