@@ -341,7 +341,7 @@ Program::Program(const Wiring& wiring)
         if (name == nullptr) {
             fail(errno, "ptsname");
         }
-        terminal_ = above_stdio(::open(name, O_RDWR | O_NOCTTY), "open terminal");
+        terminal_ = non_blocking(above_stdio(::open(name, O_RDWR | O_NOCTTY), "open terminal"));
         output_ = above_stdio(dup(input_.get()), "dup");
         // Opened by a session leader, it becomes its controlling terminal.
         actions.open(STDIN_FILENO, name, O_RDWR);
@@ -495,32 +495,39 @@ bool Program::ended()
     return status_.has_value();
 }
 
-void Program::send(std::string_view text)
+// Writes all of `text`, waiting for room while it takes in the program's
+// output. A reader that has gone ends it early, as a user may find.
+void Program::write_all(const Fd& fd, std::string_view text, const char* what)
 {
-    if (!text.empty()) {
-        note_input();
-    }
-    const bool sent = await(
+    const bool written_all = await(
         [&] {
             while (!text.empty()) {
-                const ssize_t written = write(input_.get(), text.data(), text.size());
+                const ssize_t written = write(fd.get(), text.data(), text.size());
                 if (written >= 0) {
                     text.remove_prefix(static_cast<std::size_t>(written));
                 } else if (errno == EAGAIN) {
-                    return false; // full until the program reads
+                    return false; // full until the other side reads
                 } else if (errno == EPIPE) {
-                    return true; // the program no longer reads, as a user may find
+                    return true;
                 } else if (errno != EINTR) {
-                    fail(errno, "write to standard input");
+                    fail(errno, what);
                 }
             }
             return true;
         },
         kTick);
-    if (!sent) {
-        throw std::runtime_error("standard input still full after " +
+    if (!written_all) {
+        throw std::runtime_error(std::string(what) + ": still no room after " +
                                  std::to_string(kPatience.count()) + " s");
     }
+}
+
+void Program::send(std::string_view text)
+{
+    if (!text.empty()) {
+        note_input();
+    }
+    write_all(input_, text, "write to standard input");
 }
 
 void Program::close_input()
@@ -592,14 +599,7 @@ void Program::mark_output()
 {
     static constexpr std::string_view marker{"\0format-demo-test\0", 18};
     const std::size_t from = out_.size();
-    std::string_view rest = marker;
-    while (!rest.empty()) {
-        const ssize_t written = write(terminal_.get(), rest.data(), rest.size());
-        if (written < 0 && errno != EINTR) {
-            fail(errno, "write to the terminal");
-        }
-        rest.remove_prefix(static_cast<std::size_t>(std::max<ssize_t>(written, 0)));
-    }
+    write_all(terminal_, marker, "write to the terminal");
     std::size_t found = std::string::npos;
     const auto arrived = [&] {
         found = out_.find(marker, from);

@@ -125,6 +125,7 @@ private:
     template <class Done> bool await(Done done, std::chrono::milliseconds tick);
     void collect();
     bool ended();
+    void write_all(const Fd& fd, std::string_view text, const char* what);
     void mark_output(); // on a terminal: a marker behind all written so far
     void note_input();
 
