@@ -1,17 +1,49 @@
 // format-demo: shows how a formatted text stream renders a boolean, an
 // integer and a float as its format settings change from line to line.
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <new>
 #include <sstream>
-#include <string>
-#include <system_error>
+
+namespace {
+
+// Copies the line buffer's text to standard output. A buffer that could not
+// grow keeps that in its state and takes no more text: its line is cut
+// short, and must not go out as if it were whole.
+void emit(const std::ostringstream& line)
+{
+    if (!line) {
+        throw std::bad_alloc();
+    }
+    std::cout << line.str();
+}
+
+// Reports on standard error in one write, so that reports from programs
+// sharing it do not interleave. Composed on the stack: a report of memory
+// exhaustion cannot count on the heap.
+int report(const char* what, int error = 0)
+{
+    std::array<char, 128> text{};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the standard formatter that needs no heap
+    const int length = std::snprintf(text.data(), text.size(), "format-demo: %s%s%s\n", what,
+                                     error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+    std::cerr.write(text.data(), std::clamp<std::streamsize>(length, 0, text.size() - 1));
+    return 1;
+}
+
+} // namespace
 
 int main()
-{
+try {
     constexpr float sample = 199.9273F;
+    errno = 0; // so that a failure with no cause of its own is not given an old one
 
     // One buffer for every line: emptying it with str("") keeps its format
     // state, so each line starts with the settings the previous one left.
@@ -19,13 +51,14 @@ int main()
 
     line << std::boolalpha << true << " is a bool value";
     line << std::noboolalpha << ", so is " << false;
-    std::cout << line.str() << std::endl;
+    emit(line);
+    std::cout << std::endl;
     line.str("");
 
     line << "100 decimal = " << std::dec << 100;
     line << ", octal = " << std::oct << 100;
     line << ", hex = " << std::hex << 100 << std::endl;
-    std::cout << line.str();
+    emit(line);
     line.str("");
 
     // The base is still hex, which floats ignore; general notation until
@@ -34,7 +67,7 @@ int main()
     line << ", scientific notation " << sample;
     line << " " << std::scientific << sample;
     line << " fixed notation " << std::fixed << sample << std::endl;
-    std::cout << line.str();
+    emit(line);
     line.str("");
 
     line << "Formatted to two decimal places " << std::setprecision(2) << sample;
@@ -46,25 +79,25 @@ int main()
     const int high_part = whole - last_two_digits;
     const float below_hundred = sample - static_cast<float>(high_part);
     line << below_hundred << std::endl;
-    std::cout << line.str();
+    emit(line);
 
     // Flush here, not only through the tie at the read: a failed write of
     // lines 2 to 4 must show in the check below, and errno must still hold
-    // its cause, which a failed read could overwrite.
+    // its cause, which a failed read could overwrite. A line-buffered stdout
+    // (a terminal) has written each line already, and the C library keeps a
+    // failure of those writes only in its own error flag.
     std::cout.flush();
-    const bool write_failed = !std::cout;
-    const int write_errno = errno != 0 ? errno : EIO;
+    const bool write_failed = !std::cout || std::ferror(stdout) != 0;
+    const int write_errno = errno;
 
     int ignored = 0;
     std::cin >> ignored;
 
     if (write_failed) {
-        // One write, so that reports from programs sharing standard error
-        // do not interleave.
-        const std::string report =
-            "format-demo: write error: " + std::generic_category().message(write_errno) + '\n';
-        std::cerr << report;
-        return 1;
+        return report("write error", write_errno);
     }
     return 0;
+} catch (const std::bad_alloc&) {
+    // Nothing left worth showing, so no wait for input either.
+    return report("memory exhausted");
 }
