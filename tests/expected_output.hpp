@@ -3,6 +3,7 @@
 // against too. Its exponent has two digits, as glibc's printf writes it.
 #pragma once
 
+#include <cstddef>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -27,14 +28,20 @@ inline const std::vector<std::string>& expected_lines()
     return lines;
 }
 
-// The lines, each ended by `line_break`: a terminal shows "\r\n".
-inline std::string expected_output(std::string_view line_break = "\n")
+// The first `count` lines, each ended by `line_break`: a terminal shows "\r\n".
+inline std::string first_lines(std::size_t count, std::string_view line_break = "\n")
 {
     std::string text;
-    for (const std::string& line : expected_lines()) {
-        text.append(line).append(line_break);
+    for (std::size_t i = 0; i < count && i < expected_lines().size(); ++i) {
+        text.append(expected_lines()[i]).append(line_break);
     }
     return text;
+}
+
+// All the lines, each ended by `line_break`.
+inline std::string expected_output(std::string_view line_break = "\n")
+{
+    return first_lines(expected_lines().size(), line_break);
 }
 
 } // namespace format_demo::test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ struct InputCase {
     Stdin in;
     std::string input;
     std::vector<std::string> args;
+
+    friend std::ostream& operator<<(std::ostream& os, const InputCase& c)
+    {
+        os << c.name << ": " << c.in << ", input " << ::testing::PrintToString(c.input);
+        if (!c.args.empty()) {
+            os << ", arguments " << ::testing::PrintToString(c.args);
+        }
+        return os;
+    }
 };
 
 class EndsOnAnyInput : public ::testing::TestWithParam<InputCase> {};
@@ -51,6 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"BinaryBytes", Stdin::Pipe, std::string("\0\xff\x01\n", 4), {}},
                       InputCase{"ArgumentsIgnored", Stdin::Null, "", {"--help", "-x", "file"}}),
     CaseName());
+
+// Where standard output is not a terminal, line 1 goes out on its own, flushed
+// by its endl, and lines 2 to 4 together at the flush before the read: a
+// reader such as `head -n 1` has line 1 before the rest is written.
+TEST(Stdout, NotATerminalTakesLineOneThenTheRestInOneWrite)
+{
+    Program program({Stdin::Null, Stdout::Socket});
+    const std::string lines = expected_output();
+    const std::size_t line_two = lines.find('\n') + 1;
+
+    EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
+    EXPECT_EQ(program.output_writes(),
+              (std::vector<std::string>{lines.substr(0, line_two), lines.substr(line_two)}));
+}
 
 TEST(Stdout, ToAFileHoldsExactlyTheFourLines)
 {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iomanip>
 #include <iterator>
 #include <numeric>
 #include <poll.h>
@@ -200,11 +201,22 @@ void ignore_signals()
     }
 }
 
+// Where /proc is. A test moves it, to show what the suite does on a system
+// whose /proc files of a process cannot be read.
+const std::string& proc_root()
+{
+    static const std::string root = [] {
+        const char* moved = std::getenv("FORMAT_DEMO_TEST_PROC_ROOT");
+        return std::string(moved != nullptr ? moved : "/proc");
+    }();
+    return root;
+}
+
 // A small file of /proc/PID, whole; empty when it cannot be read, with
 // errno saying why.
 std::optional<std::string> read_proc(pid_t pid, const char* name)
 {
-    const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+    const std::string path = proc_root() + "/" + std::to_string(pid) + "/" + name;
     const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::array<char, 1024> text{};
     const ssize_t got = file ? read(file.get(), text.data(), text.size()) : -1;
@@ -250,6 +262,68 @@ int poll_timeout(Clock::time_point deadline, milliseconds tick)
     return static_cast<int>(std::clamp(left, milliseconds(0), tick).count());
 }
 
+// Takes in, without waiting, all that has come on one of the program's
+// output channels.
+void drain(Program::Channel& channel, const char* what)
+{
+    while (channel.fd && !channel.messages) {
+        std::array<char, 4096> chunk{};
+        const ssize_t got = read(channel.fd.get(), chunk.data(), chunk.size());
+        if (got > 0) {
+            channel.text.append(chunk.data(), static_cast<std::size_t>(got));
+        } else if (got == 0 || errno == EIO) { // EIO: a terminal with no one left on it
+            channel.fd.reset();
+        } else if (errno == EAGAIN) {
+            return;
+        } else if (errno != EINTR) {
+            fail(errno, what);
+        }
+    }
+    while (channel.fd) {
+        // MSG_TRUNC has the peek tell the whole length of the next write.
+        std::array<char, 1> probe{};
+        const ssize_t size =
+            recv(channel.fd.get(), probe.data(), 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (size > 0) {
+            std::string message(static_cast<std::size_t>(size), '\0');
+            check(static_cast<int>(recv(channel.fd.get(), message.data(), message.size(), 0)),
+                  what);
+            channel.text += message;
+            channel.writes.push_back(std::move(message));
+        } else if (size == 0) {
+            channel.fd.reset();
+        } else if (errno == EAGAIN) {
+            return;
+        } else if (errno != EINTR) {
+            fail(errno, what);
+        }
+    }
+}
+
+// Shows bytes as a C++ literal would, so that control characters and the
+// terminal's line breaks can be seen in a failure.
+std::string escaped(std::string_view text)
+{
+    std::ostringstream shown;
+    shown << '"';
+    for (const char c : text) {
+        if (c == '\n') {
+            shown << "\\n";
+        } else if (c == '\r') {
+            shown << "\\r";
+        } else if (c == '"' || c == '\\') {
+            shown << '\\' << c;
+        } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
+            shown << "\\x" << std::hex << std::setw(2) << std::setfill('0')
+                  << static_cast<unsigned>(static_cast<unsigned char>(c)) << std::dec;
+        } else {
+            shown << c;
+        }
+    }
+    shown << '"';
+    return shown.str();
+}
+
 Status from_wait(int wait_status)
 {
     if (WIFEXITED(wait_status)) {
@@ -284,6 +358,20 @@ void Fd::reset()
     }
 }
 
+std::ostream& operator<<(std::ostream& os, Stdin in)
+{
+    constexpr std::array<const char*, 4> names{"a pipe", "/dev/null", "closed", "a terminal"};
+    return os << "standard input " << names.at(static_cast<std::size_t>(in));
+}
+
+std::ostream& operator<<(std::ostream& os, Stdout out)
+{
+    constexpr std::array<const char*, 7> names{
+        "a pipe",    "a socket", "a pipe with no reader", "a file", "/dev/full",
+        "closed",    "a terminal"};
+    return os << "standard output " << names.at(static_cast<std::size_t>(out));
+}
+
 std::ostream& operator<<(std::ostream& os, const Status& status)
 {
     switch (status.kind) {
@@ -294,12 +382,12 @@ std::ostream& operator<<(std::ostream& os, const Status& status)
     case Status::Kind::TimedOut:
         break;
     }
-    return os << "still running after " << kPatience.count() << " s";
+    return os << "still running after " << kPatience.count() << " s; " << status.detail;
 }
 
-std::ostream& operator<<(std::ostream& os, Event event)
+std::ostream& operator<<(std::ostream& os, Event::Kind kind)
 {
-    switch (event) {
+    switch (kind) {
     case Event::WaitsForInput:
         return os << "waits for input";
     case Event::Ended:
@@ -310,11 +398,47 @@ std::ostream& operator<<(std::ostream& os, Event event)
     return os << "neither waited for input nor ended in " << kPatience.count() << " s";
 }
 
+std::ostream& operator<<(std::ostream& os, const Event& event)
+{
+    os << event.kind;
+    if (!event.detail.empty()) {
+        os << "; " << event.detail;
+    }
+    return os;
+}
+
+const std::optional<std::string>& watch_problem()
+{
+    // A program whose standard input stays open cannot end, so a file that
+    // cannot be read here cannot be read at all.
+    static const std::optional<std::string> problem = []() -> std::optional<std::string> {
+        const Program program({Stdin::Pipe, Stdout::Pipe});
+        const pid_t pid = program.pid();
+        for (const char* name : {"syscall", "io"}) {
+            if (!read_proc(pid, name)) {
+                return "cannot read " + proc_root() + "/PID/" + name + " of a running program (" +
+                       std::strerror(errno) +
+                       "), which the harness needs to see a program wait for input";
+            }
+        }
+        return std::nullopt;
+    }();
+    return problem;
+}
+
 Program::Program(const Wiring& wiring)
 {
     ignore_signals();
     if (wiring.file_size_limit && wiring.out != Stdout::File) {
-        throw std::logic_error("a file-size limit needs standard output on a file");
+        throw std::invalid_argument("a file-size limit needs standard output on a file");
+    }
+    // Either both on the terminal or neither: the harness reads the
+    // terminal's output only where it also types the program's input.
+    if ((wiring.in == Stdin::Terminal) != (wiring.out == Stdout::Terminal)) {
+        std::ostringstream refused;
+        refused << "cannot serve " << wiring.in << " with " << wiring.out
+                << ": a terminal is served for both or neither";
+        throw std::invalid_argument(refused.str());
     }
     FileActions actions;
     std::vector<Fd> child_ends; // closed here once the program has its copies
@@ -342,25 +466,31 @@ Program::Program(const Wiring& wiring)
             fail(errno, "ptsname");
         }
         terminal_ = non_blocking(above_stdio(::open(name, O_RDWR | O_NOCTTY), "open terminal"));
-        output_ = above_stdio(dup(input_.get()), "dup");
+        out_.fd = above_stdio(dup(input_.get()), "dup");
         // Opened by a session leader, it becomes its controlling terminal.
         actions.open(STDIN_FILENO, name, O_RDWR);
+        type_ahead(wiring.typed_ahead);
         break;
     }
     }
 
     switch (wiring.out) {
-    case Stdout::Pipe: {
+    case Stdout::Pipe:
+    case Stdout::BrokenPipe: { // the read end of a broken pipe closes before the program starts
         Pair pipe = make_pipe(false);
         actions.dup2(pipe.theirs.get(), STDOUT_FILENO);
         child_ends.push_back(std::move(pipe.theirs));
-        output_ = std::move(pipe.ours);
+        if (wiring.out == Stdout::Pipe) {
+            out_.fd = std::move(pipe.ours);
+        }
         break;
     }
-    case Stdout::BrokenPipe: {
-        Pair pipe = make_pipe(false); // its read end closes before the program starts
-        actions.dup2(pipe.theirs.get(), STDOUT_FILENO);
-        child_ends.push_back(std::move(pipe.theirs));
+    case Stdout::Socket: {
+        Pair socket = make_message_socket();
+        actions.dup2(socket.theirs.get(), STDOUT_FILENO);
+        child_ends.push_back(std::move(socket.theirs));
+        out_.fd = std::move(socket.ours);
+        out_.messages = true;
         break;
     }
     case Stdout::File: {
@@ -377,10 +507,6 @@ Program::Program(const Wiring& wiring)
         actions.close(STDOUT_FILENO);
         break;
     case Stdout::Terminal:
-        if (wiring.in != Stdin::Terminal) {
-            throw std::logic_error(
-                "standard output on the terminal needs standard input there too");
-        }
         actions.dup2(STDIN_FILENO, STDOUT_FILENO);
         break;
     }
@@ -388,26 +514,37 @@ Program::Program(const Wiring& wiring)
     Pair error_socket = make_message_socket();
     actions.dup2(error_socket.theirs.get(), STDERR_FILENO);
     child_ends.push_back(std::move(error_socket.theirs));
-    error_ = std::move(error_socket.ours);
+    err_.fd = std::move(error_socket.ours);
+    err_.messages = true;
 
-    std::vector<std::string> args{FORMAT_DEMO_EXECUTABLE};
+    std::vector<std::string> args = wiring.launcher;
+    args.emplace_back(FORMAT_DEMO_EXECUTABLE);
     args.insert(args.end(), wiring.args.begin(), wiring.args.end());
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    std::transform(args.begin(), args.end(), std::back_inserter(argv),
-                   [](std::string& arg) { return arg.data(); });
-    argv.push_back(nullptr);
+    std::vector<std::string> environment(wiring.environment);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry); // after the test's own: the first of a name counts
+    }
+    const auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> list;
+        list.reserve(strings.size() + 1);
+        std::transform(strings.begin(), strings.end(), std::back_inserter(list),
+                       [](std::string& text) { return text.data(); });
+        list.push_back(nullptr);
+        return list;
+    };
+    const std::vector<char*> argv = pointers(args);
+    const std::vector<char*> envp = pointers(environment);
 
     const SpawnAttributes attributes(wiring.in == Stdin::Terminal,
-                                     wiring.file_size_limit.has_value());
+                                     wiring.file_size_limit && wiring.sigxfsz_ignored);
     {
         std::optional<FileSizeLimit> limit;
         if (wiring.file_size_limit) {
             limit.emplace(*wiring.file_size_limit);
         }
-        check_spawn(
-            posix_spawn(&pid_, argv.front(), actions.get(), attributes.get(), argv.data(), environ),
-            "posix_spawn " FORMAT_DEMO_EXECUTABLE);
+        check_spawn(posix_spawn(&pid_, argv.front(), actions.get(), attributes.get(), argv.data(),
+                                envp.data()),
+                    ("posix_spawn " + args.front()).c_str());
     }
     // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
     pidfd_ = above_stdio(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)), "pidfd_open");
@@ -436,8 +573,8 @@ template <class Done> bool Program::await(Done done, milliseconds tick)
         if (timeout == 0 && Clock::now() >= deadline) {
             return false;
         }
-        std::array<pollfd, 3> watched{pollfd{output_.get(), POLLIN, 0},
-                                      pollfd{error_.get(), POLLIN, 0},
+        std::array<pollfd, 3> watched{pollfd{out_.fd.get(), POLLIN, 0},
+                                      pollfd{err_.fd.get(), POLLIN, 0},
                                       pollfd{status_ ? -1 : pidfd_.get(), POLLIN, 0}};
         if (poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
             fail(errno, "poll");
@@ -449,37 +586,8 @@ template <class Done> bool Program::await(Done done, milliseconds tick)
 // error, and notes whether the program has ended.
 void Program::collect()
 {
-    while (output_) {
-        std::array<char, 4096> chunk{};
-        const ssize_t got = read(output_.get(), chunk.data(), chunk.size());
-        if (got > 0) {
-            out_.append(chunk.data(), static_cast<std::size_t>(got));
-        } else if (got == 0 || errno == EIO) { // EIO: a terminal with no one left on it
-            output_.reset();
-        } else if (errno == EAGAIN) {
-            break;
-        } else if (errno != EINTR) {
-            fail(errno, "read standard output");
-        }
-    }
-    while (error_) {
-        // MSG_TRUNC has the peek tell the whole length of the next write.
-        std::array<char, 1> probe{};
-        const ssize_t size =
-            recv(error_.get(), probe.data(), 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
-        if (size > 0) {
-            std::string message(static_cast<std::size_t>(size), '\0');
-            check(static_cast<int>(recv(error_.get(), message.data(), message.size(), 0)),
-                  "read standard error");
-            err_.push_back(std::move(message));
-        } else if (size == 0) {
-            error_.reset();
-        } else if (errno == EAGAIN) {
-            break;
-        } else if (errno != EINTR) {
-            fail(errno, "read standard error");
-        }
-    }
+    drain(out_, "read standard output");
+    drain(err_, "read standard error");
     ended();
 }
 
@@ -518,7 +626,28 @@ void Program::write_all(const Fd& fd, std::string_view text, const char* what)
         kTick);
     if (!written_all) {
         throw std::runtime_error(std::string(what) + ": still no room after " +
-                                 std::to_string(kPatience.count()) + " s");
+                                 std::to_string(kPatience.count()) + " s; " + seen());
+    }
+}
+
+// Types a line before there is a program to read it, and waits until the
+// terminal holds it ready to be read.
+void Program::type_ahead(const std::string& text)
+{
+    if (text.empty()) {
+        return;
+    }
+    if (text.back() != '\n') {
+        throw std::invalid_argument("text typed ahead must end with a line break");
+    }
+    if (write(input_.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        fail(errno, "type ahead on the terminal");
+    }
+    sent_ += text;
+    pollfd line{terminal_.get(), POLLIN, 0};
+    const auto bound = std::chrono::duration_cast<milliseconds>(kPatience);
+    if (check(poll(&line, 1, static_cast<int>(bound.count())), "poll") == 0) {
+        throw std::runtime_error("the line typed ahead did not reach the terminal's queue");
     }
 }
 
@@ -527,6 +656,7 @@ void Program::send(std::string_view text)
     if (!text.empty()) {
         note_input();
     }
+    sent_ += text;
     write_all(input_, text, "write to standard input");
 }
 
@@ -548,11 +678,11 @@ void Program::note_input()
 
 Event Program::next_event()
 {
-    Event event = Event::TimedOut;
+    Event event;
     await(
         [&] {
             if (ended()) {
-                event = Event::Ended;
+                event.kind = Event::Ended;
                 return true;
             }
             // Only once the queue is empty has the program taken what was
@@ -563,34 +693,52 @@ Event Program::next_event()
                 check(ioctl(queue.get(), FIONREAD, &queued), "ioctl(FIONREAD)");
             }
             if (queued != 0) {
+                last_proc_ = std::to_string(queued) + " bytes of input not yet taken";
                 return false;
             }
             // The count of reads first: a sleep seen after it is at least as new.
             const std::optional<std::string> counts = read_proc(pid_, "io");
             const std::optional<std::string> syscall = read_proc(pid_, "syscall");
             if (!syscall || !counts) {
-                if (ended()) { // gone in between
-                    event = Event::Ended;
-                    return true;
-                }
-                fail(errno, "read /proc/" + std::to_string(pid_) +
-                                "/syscall and io, needed to see the program wait");
+                // Readable while it lived (watch_problem() says so), so it
+                // is on its way out: its end comes on the pidfd.
+                last_proc_ = std::string("its /proc files unreadable (") + std::strerror(errno) +
+                             "), as when it is ending";
+                return false;
             }
             const std::optional<unsigned long long> reads = finished_reads(*counts);
             if (!reads) {
-                throw std::runtime_error("no syscr in /proc/" + std::to_string(pid_) + "/io");
+                throw std::runtime_error("no syscr in " + proc_root() + "/" +
+                                         std::to_string(pid_) + "/io");
             }
+            last_proc_ = "syscall " + escaped(*syscall) + ", reads finished " +
+                         std::to_string(*reads);
             // A wakeup takes a moment to show: until a read has finished
             // since the last input, the sleep seen may still be the old one.
             const bool woke = !reads_at_input_ || *reads > *reads_at_input_;
             if (woke && sleeps_reading_stdin(*syscall)) {
-                event = Event::WaitsForInput;
+                event.kind = Event::WaitsForInput;
                 return true;
             }
             return false;
         },
         kTick);
+    if (event.kind == Event::TimedOut) {
+        event.detail = seen();
+    }
     return event;
+}
+
+std::string Program::seen() const
+{
+    std::string text = "sent " + escaped(sent_) + ", came back " + escaped(out_.text);
+    if (!err_.text.empty()) {
+        text += " and on standard error " + escaped(err_.text);
+    }
+    if (!last_proc_.empty()) {
+        text += "; last seen: " + last_proc_;
+    }
+    return text;
 }
 
 // A terminal passes on what is written to it in order, but not at once:
@@ -598,17 +746,17 @@ Event Program::next_event()
 void Program::mark_output()
 {
     static constexpr std::string_view marker{"\0format-demo-test\0", 18};
-    const std::size_t from = out_.size();
+    const std::size_t from = out_.text.size();
     write_all(terminal_, marker, "write to the terminal");
     std::size_t found = std::string::npos;
     const auto arrived = [&] {
-        found = out_.find(marker, from);
+        found = out_.text.find(marker, from);
         return found != std::string::npos;
     };
     if (!await(arrived, kPatience)) {
-        throw std::runtime_error("the terminal did not pass on its output in time");
+        throw std::runtime_error("the terminal did not pass on its output in time; " + seen());
     }
-    out_.erase(found, marker.size());
+    out_.text.erase(found, marker.size());
 }
 
 std::string Program::output()
@@ -621,50 +769,61 @@ std::string Program::output()
               "pread");
         return content;
     }
-    if (terminal_ && output_) {
+    if (terminal_ && out_.fd) {
         mark_output();
     }
     collect();
-    return out_;
+    return out_.text;
+}
+
+std::vector<std::string> Program::output_writes()
+{
+    if (!out_.messages) {
+        throw std::logic_error("writes are kept apart only with Stdout::Socket");
+    }
+    collect();
+    return out_.writes;
 }
 
 std::string Program::await_output(std::string_view expected)
 {
     await(
         [&] {
-            const std::string_view got = out_;
-            return !output_ || got.size() >= expected.size() ||
+            const std::string_view got = out_.text;
+            return !out_.fd || got.size() >= expected.size() ||
                    got != expected.substr(0, got.size());
         },
         kPatience);
-    return out_;
+    return out_.text;
 }
 
 std::vector<std::string> Program::error_writes()
 {
     collect();
-    return err_;
+    return err_.writes;
 }
 
 std::string Program::errors()
 {
     collect();
-    return std::accumulate(err_.begin(), err_.end(), std::string());
+    return err_.text;
 }
 
 Status Program::wait_for_exit()
 {
     if (!await([&] { return ended(); }, kPatience)) {
+        Status timed_out{Status::Kind::TimedOut, 0, seen()};
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
-        status_ = Status{};
-        return *status_;
+        status_ = timed_out;
+        return timed_out;
     }
     // With the program gone and our side of the terminal closed, the
     // terminal reads out what is left and then reports its end.
     terminal_.reset();
-    if (!await([&] { return !output_ && !error_; }, kPatience)) {
-        throw std::runtime_error("standard output or error still open after the program ended");
+    if (!await([&] { return !out_.fd && !err_.fd; }, kPatience)) {
+        throw std::runtime_error("standard output or error still open after the program ended; " +
+                                 seen());
     }
     return *status_;
 }

@@ -40,25 +40,39 @@ enum class Stdin {
     Pipe,     // the test writes to it and decides when it ends
     Null,     // /dev/null: at its end from the start
     Closed,   // no descriptor 0 at all
-    Terminal, // a pseudo-terminal, shared with standard output
+    Terminal, // a pseudo-terminal, the program's controlling terminal
 };
 
 enum class Stdout {
     Pipe,       // the test reads it
+    Socket,     // a socket that keeps each write apart, read by the test
     BrokenPipe, // a pipe nobody reads: writing raises SIGPIPE
     File,       // a regular file, read back by the test
     Full,       // /dev/full: every write fails with ENOSPC
     Closed,     // no descriptor 1 at all
-    Terminal,   // the same pseudo-terminal as standard input
+    Terminal,   // the same pseudo-terminal as standard input, which it needs
 };
+
+std::ostream& operator<<(std::ostream& os, Stdin in);
+std::ostream& operator<<(std::ostream& os, Stdout out);
 
 struct Wiring {
     Stdin in = Stdin::Pipe;
     Stdout out = Stdout::Pipe;
     std::vector<std::string> args{};
-    // With Stdout::File: the program's RLIMIT_FSIZE, with SIGXFSZ ignored,
-    // so that a write past this size fails with EFBIG, as on a full disk.
+    // With Stdout::File: the program's RLIMIT_FSIZE. A write past it fails
+    // with EFBIG, as on a full disk, while SIGXFSZ is ignored; at its
+    // default action the kernel ends the program instead.
     std::optional<std::size_t> file_size_limit{};
+    bool sigxfsz_ignored = true;
+    // Runs the program in its place, as the same process: the command line
+    // before the program's path. For faults the wiring alone cannot make.
+    std::vector<std::string> launcher{};
+    // NAME=VALUE entries added to the harness's own environment.
+    std::vector<std::string> environment{};
+    // With Stdin::Terminal: typed before the program starts, and so in the
+    // terminal's input queue when it first reads.
+    std::string typed_ahead{};
 };
 
 // How the process ended, as a shell would tell it.
@@ -66,6 +80,7 @@ struct Status {
     enum class Kind { Exited, Signalled, TimedOut };
     Kind kind = Kind::TimedOut;
     int value = 0;
+    std::string detail{}; // why it timed out: what was seen of it
 
     static Status exited(int code) { return {Kind::Exited, code}; }
     static Status signalled(int signal) { return {Kind::Signalled, signal}; }
@@ -77,23 +92,38 @@ struct Status {
     friend std::ostream& operator<<(std::ostream& os, const Status& status);
 };
 
-// What the program did next, seen from outside.
-enum class Event {
-    WaitsForInput, // asleep in a read of standard input, all input sent so far taken
-    Ended,
-    TimedOut, // neither, for all of kPatience
+// What the program did next, seen from outside. Compares equal to its kind;
+// a timeout says what was seen meanwhile.
+struct Event {
+    enum Kind {
+        WaitsForInput, // asleep in a read of standard input, all input sent so far taken
+        Ended,
+        TimedOut, // neither, for all of kPatience
+    };
+    Kind kind = TimedOut;
+    std::string detail{};
+
+    friend bool operator==(const Event& event, Kind expected) { return event.kind == expected; }
+    friend std::ostream& operator<<(std::ostream& os, const Event& event);
 };
-std::ostream& operator<<(std::ostream& os, Event event);
+std::ostream& operator<<(std::ostream& os, Event::Kind kind);
+
+// Why the harness cannot see a program wait on this system (its /proc files
+// cannot be read), or nothing when it can. Asked once, of a live program.
+const std::optional<std::string>& watch_problem();
 
 // One running format-demo. Destroying it kills the process if it still runs.
 class Program {
 public:
+    // Refuses, with the reason, a wiring it cannot serve.
     explicit Program(const Wiring& wiring);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
     Program(Program&&) = delete;
     Program& operator=(Program&&) = delete;
     ~Program();
+
+    [[nodiscard]] pid_t pid() const { return pid_; }
 
     // Writes to standard input: the pipe, or the terminal as if typed.
     void send(std::string_view text);
@@ -103,10 +133,12 @@ public:
     // Waits until the program waits for input or ends.
     Event next_event();
 
-    // All that has come on standard output (pipe or terminal) so far, or
-    // the whole file it goes to. Called while the program waits for input
-    // or after it ended, this is all it has written.
+    // All that has come on standard output (pipe, socket or terminal) so
+    // far, or the whole file it goes to. Called while the program waits for
+    // input or after it ended, this is all it has written.
     std::string output();
+    // With Stdout::Socket: the same, cut into the writes that made it.
+    std::vector<std::string> output_writes();
     // Waits until standard output holds `expected` or has stopped matching
     // it; returns what it holds. For text that does not come from the
     // program, such as the terminal's echo.
@@ -121,6 +153,14 @@ public:
     // if patience runs out first.
     Status wait_for_exit();
 
+    // Where one end of the program's standard output or error is read.
+    struct Channel {
+        Fd fd;
+        bool messages = false; // a socket: each write arrives whole
+        std::string text;
+        std::vector<std::string> writes; // with `messages`
+    };
+
 private:
     template <class Done> bool await(Done done, std::chrono::milliseconds tick);
     void collect();
@@ -128,6 +168,8 @@ private:
     void write_all(const Fd& fd, std::string_view text, const char* what);
     void mark_output(); // on a terminal: a marker behind all written so far
     void note_input();
+    void type_ahead(const std::string& text);
+    [[nodiscard]] std::string seen() const; // what was sent and seen, for a timeout
 
     pid_t pid_ = -1;
     Fd pidfd_;
@@ -135,12 +177,12 @@ private:
     // The reads it had finished before the last input went in.
     std::optional<unsigned long long> reads_at_input_;
     Fd input_;       // our end of standard input
-    Fd output_;      // our end of standard output
-    Fd error_;       // our end of standard error: one message per write
     Fd terminal_;    // the terminal's slave side: its input queue, and a way to mark its output
     Fd output_file_; // the file standard output goes to
-    std::string out_;
-    std::vector<std::string> err_;
+    Channel out_;
+    Channel err_;
+    std::string sent_;      // all input sent
+    std::string last_proc_; // what /proc last showed of the program
 };
 
 struct Outcome {

@@ -5,15 +5,29 @@
 #include "case_name.hpp"
 #include "expected_output.hpp"
 #include "process.hpp"
+#include "watched.hpp"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace format_demo::test {
 namespace {
 
-TEST(WaitOnPipe, LinesArriveFirstAndBlanksKeepItWaiting)
+using WaitOnPipe = Watched<>;
+using WaitOnTerminal = Watched<>;
+
+TEST(Harness, SeesTheProgramWait)
+{
+    const auto& problem = watch_problem();
+    ASSERT_FALSE(problem.has_value()) << *problem;
+
+    Program program({Stdin::Pipe, Stdout::Pipe});
+    EXPECT_EQ(program.next_event(), Event::WaitsForInput);
+}
+
+TEST_F(WaitOnPipe, LinesArriveFirstAndBlanksKeepItWaiting)
 {
     Program program({Stdin::Pipe, Stdout::Pipe, {}});
     const std::string lines = expected_output();
@@ -31,7 +45,7 @@ TEST(WaitOnPipe, LinesArriveFirstAndBlanksKeepItWaiting)
     EXPECT_EQ(program.errors(), "");
 }
 
-TEST(WaitOnPipe, FileHoldsTheLinesWhileTheProgramWaits)
+TEST_F(WaitOnPipe, FileHoldsTheLinesWhileTheProgramWaits)
 {
     // A file is fully buffered: the lines must have been flushed by the
     // time the program waits, so that a user who looks then sees them.
@@ -41,6 +55,7 @@ TEST(WaitOnPipe, FileHoldsTheLinesWhileTheProgramWaits)
     EXPECT_EQ(program.output(), expected_output());
 
     program.send("1\n");
+    ASSERT_EQ(program.next_event(), Event::Ended);
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
     EXPECT_EQ(program.output(), expected_output());
 }
@@ -48,9 +63,15 @@ TEST(WaitOnPipe, FileHoldsTheLinesWhileTheProgramWaits)
 struct EndCase {
     const char* name;
     std::string input; // sent while the pipe stays open, unless empty
+
+    friend std::ostream& operator<<(std::ostream& os, const EndCase& c)
+    {
+        return os << c.name << ": "
+                  << (c.input.empty() ? "input closed" : ::testing::PrintToString(c.input));
+    }
 };
 
-class EndsTheWait : public ::testing::TestWithParam<EndCase> {};
+class EndsTheWait : public Watched<::testing::TestWithParam<EndCase>> {};
 
 void send_or_close(Program& program, const std::string& input)
 {
@@ -90,9 +111,15 @@ struct IntCase {
     const char* name;
     std::string start;  // keeps an int read waiting
     std::string ending; // ends it
+
+    friend std::ostream& operator<<(std::ostream& os, const IntCase& c)
+    {
+        return os << c.name << ": " << ::testing::PrintToString(c.start) << " then "
+                  << ::testing::PrintToString(c.ending);
+    }
 };
 
-class ReadsAnInt : public ::testing::TestWithParam<IntCase> {};
+class ReadsAnInt : public Watched<::testing::TestWithParam<IntCase>> {};
 
 TEST_P(ReadsAnInt, WaitsThroughItsDigitsAndEndsOnTheFirstOther)
 {
@@ -121,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"LetterAfterSign", "-", "x"}),     // a sign alone is no number yet
     CaseName());
 
-TEST(WaitOnTerminal, LinesShowFirstAndEmptyLinesKeepItWaiting)
+TEST_F(WaitOnTerminal, LinesShowFirstAndEmptyLinesKeepItWaiting)
 {
     Program program({Stdin::Terminal, Stdout::Terminal, {}});
     const std::string lines = expected_output("\r\n");
@@ -135,12 +162,13 @@ TEST(WaitOnTerminal, LinesShowFirstAndEmptyLinesKeepItWaiting)
     ASSERT_EQ(program.next_event(), Event::WaitsForInput) << "empty lines ended the wait";
 
     program.send("7\n");
+    ASSERT_EQ(program.next_event(), Event::Ended);
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
     EXPECT_EQ(program.output(), echoed + "7\r\n");
     EXPECT_EQ(program.errors(), "");
 }
 
-TEST(WaitOnTerminal, EndOfFileKeyEndsIt)
+TEST_F(WaitOnTerminal, EndOfFileKeyEndsIt)
 {
     Program program({Stdin::Terminal, Stdout::Terminal, {}});
     const std::string lines = expected_output("\r\n");
@@ -149,8 +177,23 @@ TEST(WaitOnTerminal, EndOfFileKeyEndsIt)
 
     program.send("\x04"); // Ctrl-D at the start of a line
 
+    ASSERT_EQ(program.next_event(), Event::Ended);
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
     EXPECT_EQ(program.output(), lines);
+    EXPECT_EQ(program.errors(), "");
+}
+
+// A number typed before the program starts is taken by its read, as a user
+// who types ahead expects.
+TEST_F(WaitOnTerminal, NumberTypedAheadEndsIt)
+{
+    Wiring wiring{Stdin::Terminal, Stdout::Terminal};
+    wiring.typed_ahead = "7\n";
+    Program program(wiring);
+
+    ASSERT_EQ(program.next_event(), Event::Ended);
+    EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
+    EXPECT_EQ(program.output(), "7\r\n" + expected_output("\r\n")); // the echo came first
     EXPECT_EQ(program.errors(), "");
 }
 

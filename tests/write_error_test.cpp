@@ -5,9 +5,12 @@
 #include "case_name.hpp"
 #include "expected_output.hpp"
 #include "process.hpp"
+#include "watched.hpp"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@ namespace {
 constexpr const char* kNoSpace = "format-demo: write error: No space left on device\n";
 constexpr const char* kBadDescriptor = "format-demo: write error: Bad file descriptor\n";
 constexpr const char* kTooLarge = "format-demo: write error: File too large\n";
+constexpr const char* kInputOutput = "format-demo: write error: Input/output error\n";
 
 struct WriteCase {
     const char* name;
@@ -25,6 +29,12 @@ struct WriteCase {
     std::string input;
     std::vector<std::string> error_writes;
     Status status;
+
+    friend std::ostream& operator<<(std::ostream& os, const WriteCase& c)
+    {
+        return os << c.name << ": " << c.in << ", input " << ::testing::PrintToString(c.input)
+                  << ", " << c.out;
+    }
 };
 
 class WriteFailure : public ::testing::TestWithParam<WriteCase> {};
@@ -70,19 +80,30 @@ INSTANTIATE_TEST_SUITE_P(
                   Status::signalled(SIGPIPE)}),
     CaseName());
 
-// Line 1 is flushed on its own, lines 2 to 4 only before the read: a file
-// that takes line 1 and refuses the rest, as a disk that fills up mid-run
-// does, fails the second write. Its reason must survive to the report,
-// whatever the read then meets.
+// A file that takes line 1 and refuses the rest, as a disk that fills up
+// mid-run does, fails the writes after it. Their reason must survive to the
+// report, whatever the read then meets.
 std::string line_one()
 {
-    return expected_lines().front() + '\n';
+    return first_lines(1);
+}
+
+Wiring file_taking_line_one(Stdin in)
+{
+    Wiring wiring{in, Stdout::File};
+    wiring.file_size_limit = line_one().size();
+    return wiring;
 }
 
 struct StdinCase {
     const char* name;
     Stdin in;
     std::string input;
+
+    friend std::ostream& operator<<(std::ostream& os, const StdinCase& c)
+    {
+        return os << c.name << ": " << c.in << ", input " << ::testing::PrintToString(c.input);
+    }
 };
 
 class FileTooLargeAfterLineOne : public ::testing::TestWithParam<StdinCase> {};
@@ -90,7 +111,7 @@ class FileTooLargeAfterLineOne : public ::testing::TestWithParam<StdinCase> {};
 TEST_P(FileTooLargeAfterLineOne, IsReportedAfterTheRun)
 {
     const StdinCase& param = GetParam();
-    const Outcome outcome = run({param.in, Stdout::File, {}, line_one().size()}, param.input);
+    const Outcome outcome = run(file_taking_line_one(param.in), param.input);
 
     EXPECT_EQ(outcome.out, line_one());
     EXPECT_EQ(outcome.error_writes, std::vector<std::string>{kTooLarge});
@@ -103,18 +124,75 @@ INSTANTIATE_TEST_SUITE_P(Stdin, FileTooLargeAfterLineOne,
                                            StdinCase{"Closed", Stdin::Closed, ""}),
                          CaseName());
 
-TEST(FileTooLargeAfterLineOne, StillWaitsForTheNumberBeforeReporting)
+using FileTooLargeWhileWaiting = Watched<>;
+
+TEST_F(FileTooLargeWhileWaiting, StillWaitsForTheNumberBeforeReporting)
 {
-    Program program({Stdin::Pipe, Stdout::File, {}, line_one().size()});
+    Program program(file_taking_line_one(Stdin::Pipe));
 
     ASSERT_EQ(program.next_event(), Event::WaitsForInput);
     EXPECT_EQ(program.output(), line_one());
     EXPECT_EQ(program.errors(), "");
 
     program.send("1\n");
+    ASSERT_EQ(program.next_event(), Event::Ended);
     EXPECT_EQ(program.wait_for_exit(), Status::exited(1));
     EXPECT_EQ(program.error_writes(), std::vector<std::string>{kTooLarge});
 }
+
+// Where SIGXFSZ keeps its default action, as from a shell, the kernel ends
+// the program at the limit, as it ends any program; it has no say.
+TEST(FileTooLargeAtDefaultSignal, EndsTheProgramWithSigxfsz)
+{
+    Wiring wiring = file_taking_line_one(Stdin::Null);
+    wiring.sigxfsz_ignored = false;
+    const Outcome outcome = run(wiring);
+
+    EXPECT_EQ(outcome.status, Status::signalled(SIGXFSZ));
+    EXPECT_EQ(outcome.out, line_one());
+    EXPECT_EQ(outcome.err, "");
+}
+
+// On a terminal standard output is line-buffered: each line goes out as it
+// is written, and the C library keeps a failed write only in its own error
+// flag. The launcher fails the program's writes after the first `allowed`,
+// as a terminal whose other side went away does, at a set write, not at a
+// moment that could race with the program.
+struct TerminalCase {
+    const char* name;
+    int allowed;
+    std::string shown;
+
+    friend std::ostream& operator<<(std::ostream& os, const TerminalCase& c)
+    {
+        return os << c.name << ": writes to a terminal failing with EIO after " << c.allowed;
+    }
+};
+
+class TerminalGoneAway : public Watched<::testing::TestWithParam<TerminalCase>> {};
+
+TEST_P(TerminalGoneAway, IsReportedAfterTheRun)
+{
+    const TerminalCase& param = GetParam();
+    Wiring wiring{Stdin::Terminal, Stdout::Terminal};
+    wiring.launcher = {FORMAT_DEMO_FAIL_WRITES, std::to_string(param.allowed)};
+    Program program(wiring);
+
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput);
+    EXPECT_EQ(program.output(), param.shown);
+    EXPECT_EQ(program.errors(), "");
+
+    program.send("\x04"); // Ctrl-D
+    ASSERT_EQ(program.next_event(), Event::Ended);
+    EXPECT_EQ(program.wait_for_exit(), Status::exited(1));
+    EXPECT_EQ(program.error_writes(), std::vector<std::string>{kInputOutput});
+}
+
+INSTANTIATE_TEST_SUITE_P(Stdout, TerminalGoneAway,
+                         ::testing::Values(TerminalCase{"FromLineOne", 0, ""},
+                                           TerminalCase{"AfterLineOne", 1, first_lines(1, "\r\n")},
+                                           TerminalCase{"AfterLineThree", 3, first_lines(3, "\r\n")}),
+                         CaseName());
 
 } // namespace
 } // namespace format_demo::test

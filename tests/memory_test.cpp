@@ -1,0 +1,129 @@
+// Memory exhaustion: every allocation the program makes is failed in turn,
+// by a library preloaded into it, until a run has none left to fail. Each run
+// either writes the four lines and exits 0, or says so in one report line
+// and exits 1, at once, without waiting for input: never a line cut short,
+// never status 0 with output lost, never an abort.
+
+#include "expected_output.hpp"
+#include "process.hpp"
+#include "watched.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace format_demo::test {
+namespace {
+
+constexpr const char* kExhausted = "format-demo: memory exhausted\n";
+constexpr unsigned kMostAllocations = 10000; // far more than a run makes
+
+// A place for the preloaded library to say that it failed an allocation.
+class FailureMark {
+public:
+    FailureMark()
+        : path_(std::filesystem::temp_directory_path() /
+                ("format-demo-allocation-" + std::to_string(getpid())))
+    {
+        std::filesystem::remove(path_);
+    }
+    FailureMark(const FailureMark&) = delete;
+    FailureMark& operator=(const FailureMark&) = delete;
+    FailureMark(FailureMark&&) = delete;
+    FailureMark& operator=(FailureMark&&) = delete;
+    ~FailureMark()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+
+    // Whether the allocation was failed in the run since the last call.
+    bool taken()
+    {
+        const bool made = std::filesystem::exists(path_);
+        std::filesystem::remove(path_);
+        return made;
+    }
+    [[nodiscard]] std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+Wiring failing_allocation(unsigned number, const FailureMark& mark, Stdin in, Stdout out)
+{
+    Wiring wiring{in, out};
+    wiring.environment = {"LD_PRELOAD=" FORMAT_DEMO_FAILING_MALLOC,
+                          "FORMAT_DEMO_FAIL_ALLOCATION=" + std::to_string(number),
+                          "FORMAT_DEMO_ALLOCATION_REPORT=" + mark.path()};
+    return wiring;
+}
+
+// Whole lines from the start of the output, and no more.
+bool whole_lines_of_the_output(const std::string& out)
+{
+    const std::string all = expected_output();
+    return all.compare(0, out.size(), out) == 0 && (out.empty() || out.back() == '\n');
+}
+
+using MemoryExhausted = Watched<>;
+
+TEST_F(MemoryExhausted, AnyAllocationFailedIsSurvivedOrReportedAtOnce)
+{
+    FailureMark mark;
+    unsigned reported = 0;
+    unsigned number = 1;
+    for (; number < kMostAllocations; ++number) {
+        SCOPED_TRACE("allocation " + std::to_string(number) + " failed");
+        Program program(failing_allocation(number, mark, Stdin::Pipe, Stdout::Pipe));
+        const Event event = program.next_event();
+        if (event == Event::WaitsForInput) {
+            EXPECT_EQ(program.output(), expected_output());
+            EXPECT_EQ(program.errors(), "");
+            program.send("1\n");
+            ASSERT_EQ(program.next_event(), Event::Ended);
+            EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
+        } else {
+            ASSERT_EQ(event, Event::Ended);
+            EXPECT_EQ(program.wait_for_exit(), Status::exited(1));
+            EXPECT_EQ(program.error_writes(), std::vector<std::string>{kExhausted});
+            EXPECT_TRUE(whole_lines_of_the_output(program.output())) << program.output();
+            ++reported;
+        }
+        if (!mark.taken()) {
+            break; // this run made fewer allocations: every one has been failed
+        }
+    }
+    EXPECT_LT(number, kMostAllocations) << "the runs never ran out of allocations to fail";
+    EXPECT_GT(reported, 0U) << "no failed allocation reached the program";
+}
+
+// Where the output fails as well, memory exhaustion is the cause and the one
+// report; one line per run, never two.
+TEST(MemoryExhaustedAndOutputFailing, GivesOneReport)
+{
+    FailureMark mark;
+    unsigned reported = 0;
+    unsigned number = 1;
+    for (; number < kMostAllocations; ++number) {
+        SCOPED_TRACE("allocation " + std::to_string(number) + " failed");
+        const Outcome outcome = run(failing_allocation(number, mark, Stdin::Null, Stdout::Full));
+        EXPECT_EQ(outcome.status, Status::exited(1));
+        const std::vector<std::string> one_of[] = {
+            {kExhausted}, {"format-demo: write error: No space left on device\n"}};
+        EXPECT_TRUE(outcome.error_writes == one_of[0] || outcome.error_writes == one_of[1])
+            << ::testing::PrintToString(outcome.error_writes);
+        reported += outcome.error_writes == one_of[0] ? 1U : 0U;
+        if (!mark.taken()) {
+            break;
+        }
+    }
+    EXPECT_LT(number, kMostAllocations);
+    EXPECT_GT(reported, 0U);
+}
+
+} // namespace
+} // namespace format_demo::test
