@@ -31,9 +31,13 @@ void emit(const std::ostringstream& line)
 int report(const char* what, int error = 0)
 {
     std::array<char, 128> text{};
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the standard formatter that needs no heap
-    const int length = std::snprintf(text.data(), text.size(), "format-demo: %s%s%s\n", what,
-                                     error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+    const char* separator = error != 0 ? ": " : "";
+    const char* reason = error != 0 ? std::strerror(error) : "";
+    // The standard formatter that needs no heap.
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg)
+    const int length =
+        std::snprintf(text.data(), text.size(), "format-demo: %s%s%s\n", what, separator, reason);
+    // NOLINTEND(cppcoreguidelines-pro-type-vararg)
     std::cerr.write(text.data(), std::clamp<std::streamsize>(length, 0, text.size() - 1));
     return 1;
 }

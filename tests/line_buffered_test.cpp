@@ -23,11 +23,11 @@ struct LineBufferedCase {
     std::string kept; // what standard output holds, with Stdout::File
     std::string report;
 
-    friend std::ostream& operator<<(std::ostream& os, const LineBufferedCase& c)
+    friend std::ostream& operator<<(std::ostream& os, const LineBufferedCase& test_case)
     {
-        os << c.name << ": line-buffered " << c.out;
-        if (c.file_size_limit) {
-            os << " limited to " << *c.file_size_limit << " bytes";
+        os << test_case.name << ": line-buffered " << test_case.out;
+        if (test_case.file_size_limit) {
+            os << " limited to " << *test_case.file_size_limit << " bytes";
         }
         return os;
     }
@@ -52,13 +52,14 @@ TEST_P(LineBuffered, WriteFailureIsReported)
 
 INSTANTIATE_TEST_SUITE_P(
     Stdout, LineBuffered,
-    ::testing::Values(
-        LineBufferedCase{"FileTooLargeAfterLineOne", Stdout::File, first_lines(1).size(),
-                         first_lines(1), "format-demo: write error: File too large\n"},
-        LineBufferedCase{"FileTooLargeAfterLineTwo", Stdout::File, first_lines(2).size(),
-                         first_lines(2), "format-demo: write error: File too large\n"},
-        LineBufferedCase{"FullDevice", Stdout::Full, std::nullopt, "",
-                         "format-demo: write error: No space left on device\n"}),
+    ::testing::Values(LineBufferedCase{"FileTooLargeAfterLineOne", Stdout::File,
+                                       first_lines(1).size(), first_lines(1),
+                                       "format-demo: write error: File too large\n"},
+                      LineBufferedCase{"FileTooLargeAfterLineTwo", Stdout::File,
+                                       first_lines(2).size(), first_lines(2),
+                                       "format-demo: write error: File too large\n"},
+                      LineBufferedCase{"FullDevice", Stdout::Full, std::nullopt, "",
+                                       "format-demo: write error: No space left on device\n"}),
     CaseName());
 
 } // namespace

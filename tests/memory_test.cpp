@@ -53,9 +53,9 @@ private:
     std::filesystem::path path_;
 };
 
-Wiring failing_allocation(unsigned number, const FailureMark& mark, Stdin in, Stdout out)
+Wiring failing_allocation(unsigned number, const FailureMark& mark, Stdin input, Stdout output)
 {
-    Wiring wiring{in, out};
+    Wiring wiring{input, output};
     wiring.environment = {"LD_PRELOAD=" FORMAT_DEMO_FAILING_MALLOC,
                           "FORMAT_DEMO_FAIL_ALLOCATION=" + std::to_string(number),
                           "FORMAT_DEMO_ALLOCATION_REPORT=" + mark.path()};
@@ -69,60 +69,79 @@ bool whole_lines_of_the_output(const std::string& out)
     return all.compare(0, out.size(), out) == 0 && (out.empty() || out.back() == '\n');
 }
 
-using MemoryExhausted = Watched<>;
-
-TEST_F(MemoryExhausted, AnyAllocationFailedIsSurvivedOrReportedAtOnce)
+// Fails allocation 1, 2, ... one run each, until a run makes fewer
+// allocations than the number failed. `check_run(number, mark, reported)`
+// checks one run and counts it in `reported` if it ran out of memory.
+template <class CheckRun> void sweep_allocations(CheckRun check_run)
 {
     FailureMark mark;
     unsigned reported = 0;
     unsigned number = 1;
     for (; number < kMostAllocations; ++number) {
         SCOPED_TRACE("allocation " + std::to_string(number) + " failed");
-        Program program(failing_allocation(number, mark, Stdin::Pipe, Stdout::Pipe));
-        const Event event = program.next_event();
-        if (event == Event::WaitsForInput) {
-            EXPECT_EQ(program.output(), expected_output());
-            EXPECT_EQ(program.errors(), "");
-            program.send("1\n");
-            ASSERT_EQ(program.next_event(), Event::Ended);
-            EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
-        } else {
-            ASSERT_EQ(event, Event::Ended);
-            EXPECT_EQ(program.wait_for_exit(), Status::exited(1));
-            EXPECT_EQ(program.error_writes(), std::vector<std::string>{kExhausted});
-            EXPECT_TRUE(whole_lines_of_the_output(program.output())) << program.output();
-            ++reported;
-        }
-        if (!mark.taken()) {
-            break; // this run made fewer allocations: every one has been failed
+        check_run(number, mark, reported);
+        if (::testing::Test::HasFatalFailure() || !mark.taken()) {
+            break; // a broken run, or every allocation has been failed
         }
     }
     EXPECT_LT(number, kMostAllocations) << "the runs never ran out of allocations to fail";
     EXPECT_GT(reported, 0U) << "no failed allocation reached the program";
 }
 
+// A run that had all it needed: the whole output, the wait, status 0.
+void expect_survived(Program& program)
+{
+    EXPECT_EQ(program.output(), expected_output());
+    EXPECT_EQ(program.errors(), "");
+    program.send("1\n");
+    ASSERT_EQ(program.next_event(), Event::Ended);
+    EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
+}
+
+// A run that ran out: one report, status 1, whole lines of the output.
+void expect_exhausted(Program& program)
+{
+    EXPECT_EQ(program.wait_for_exit(), Status::exited(1));
+    EXPECT_EQ(program.error_writes(), std::vector<std::string>{kExhausted});
+    EXPECT_TRUE(whole_lines_of_the_output(program.output())) << escaped(program.output());
+}
+
+void survived_or_reported_at_once(unsigned number, const FailureMark& mark, unsigned& reported)
+{
+    Program program(failing_allocation(number, mark, Stdin::Pipe, Stdout::Pipe));
+    const Event event = program.next_event();
+    if (event == Event::WaitsForInput) {
+        expect_survived(program);
+        return;
+    }
+    ASSERT_EQ(event, Event::Ended) << "a run out of memory must not wait for input";
+    expect_exhausted(program);
+    ++reported;
+}
+
+using MemoryExhausted = Watched<>;
+
+TEST_F(MemoryExhausted, AnyAllocationFailedIsSurvivedOrReportedAtOnce)
+{
+    sweep_allocations(survived_or_reported_at_once);
+}
+
 // Where the output fails as well, memory exhaustion is the cause and the one
 // report; one line per run, never two.
+void one_report(unsigned number, const FailureMark& mark, unsigned& reported)
+{
+    const Outcome outcome = run(failing_allocation(number, mark, Stdin::Null, Stdout::Full));
+    EXPECT_EQ(outcome.status, Status::exited(1));
+    const std::vector<std::string> exhausted{kExhausted};
+    const std::vector<std::string> full{"format-demo: write error: No space left on device\n"};
+    EXPECT_TRUE(outcome.error_writes == exhausted || outcome.error_writes == full)
+        << ::testing::PrintToString(outcome.error_writes);
+    reported += outcome.error_writes == exhausted ? 1U : 0U;
+}
+
 TEST(MemoryExhaustedAndOutputFailing, GivesOneReport)
 {
-    FailureMark mark;
-    unsigned reported = 0;
-    unsigned number = 1;
-    for (; number < kMostAllocations; ++number) {
-        SCOPED_TRACE("allocation " + std::to_string(number) + " failed");
-        const Outcome outcome = run(failing_allocation(number, mark, Stdin::Null, Stdout::Full));
-        EXPECT_EQ(outcome.status, Status::exited(1));
-        const std::vector<std::string> one_of[] = {
-            {kExhausted}, {"format-demo: write error: No space left on device\n"}};
-        EXPECT_TRUE(outcome.error_writes == one_of[0] || outcome.error_writes == one_of[1])
-            << ::testing::PrintToString(outcome.error_writes);
-        reported += outcome.error_writes == one_of[0] ? 1U : 0U;
-        if (!mark.taken()) {
-            break;
-        }
-    }
-    EXPECT_LT(number, kMostAllocations);
-    EXPECT_GT(reported, 0U);
+    sweep_allocations(one_report);
 }
 
 } // namespace

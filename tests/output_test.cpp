@@ -20,11 +20,12 @@ struct InputCase {
     std::string input;
     std::vector<std::string> args;
 
-    friend std::ostream& operator<<(std::ostream& os, const InputCase& c)
+    friend std::ostream& operator<<(std::ostream& os, const InputCase& test_case)
     {
-        os << c.name << ": " << c.in << ", input " << ::testing::PrintToString(c.input);
-        if (!c.args.empty()) {
-            os << ", arguments " << ::testing::PrintToString(c.args);
+        os << test_case.name << ": " << test_case.in << ", input "
+           << ::testing::PrintToString(test_case.input);
+        if (!test_case.args.empty()) {
+            os << ", arguments " << ::testing::PrintToString(test_case.args);
         }
         return os;
     }

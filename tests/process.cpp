@@ -300,30 +300,6 @@ void drain(Program::Channel& channel, const char* what)
     }
 }
 
-// Shows bytes as a C++ literal would, so that control characters and the
-// terminal's line breaks can be seen in a failure.
-std::string escaped(std::string_view text)
-{
-    std::ostringstream shown;
-    shown << '"';
-    for (const char c : text) {
-        if (c == '\n') {
-            shown << "\\n";
-        } else if (c == '\r') {
-            shown << "\\r";
-        } else if (c == '"' || c == '\\') {
-            shown << '\\' << c;
-        } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
-            shown << "\\x" << std::hex << std::setw(2) << std::setfill('0')
-                  << static_cast<unsigned>(static_cast<unsigned char>(c)) << std::dec;
-        } else {
-            shown << c;
-        }
-    }
-    shown << '"';
-    return shown.str();
-}
-
 Status from_wait(int wait_status)
 {
     if (WIFEXITED(wait_status)) {
@@ -333,6 +309,29 @@ Status from_wait(int wait_status)
 }
 
 } // namespace
+
+std::string escaped(std::string_view text)
+{
+    std::ostringstream shown;
+    shown << '"';
+    for (const char byte : text) {
+        if (byte == '\n') {
+            shown << "\\n";
+        } else if (byte == '\r') {
+            shown << "\\r";
+        } else if (byte == '"' || byte == '\\') {
+            shown << '\\' << byte;
+        } else if (static_cast<unsigned char>(byte) < 0x20 ||
+                   static_cast<unsigned char>(byte) >= 0x7f) {
+            shown << "\\x" << std::hex << std::setw(2) << std::setfill('0')
+                  << static_cast<unsigned>(static_cast<unsigned char>(byte)) << std::dec;
+        } else {
+            shown << byte;
+        }
+    }
+    shown << '"';
+    return shown.str();
+}
 
 Fd::Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -358,17 +357,17 @@ void Fd::reset()
     }
 }
 
-std::ostream& operator<<(std::ostream& os, Stdin in)
+std::ostream& operator<<(std::ostream& os, Stdin input)
 {
     constexpr std::array<const char*, 4> names{"a pipe", "/dev/null", "closed", "a terminal"};
-    return os << "standard input " << names.at(static_cast<std::size_t>(in));
+    return os << "standard input " << names.at(static_cast<std::size_t>(input));
 }
 
 std::ostream& operator<<(std::ostream& os, Stdout out)
 {
-    constexpr std::array<const char*, 7> names{
-        "a pipe",    "a socket", "a pipe with no reader", "a file", "/dev/full",
-        "closed",    "a terminal"};
+    constexpr std::array<const char*, 7> names{"a pipe",    "a socket",  "a pipe with no reader",
+                                               "a file",    "/dev/full", "closed",
+                                               "a terminal"};
     return os << "standard output " << names.at(static_cast<std::size_t>(out));
 }
 
@@ -414,14 +413,15 @@ const std::optional<std::string>& watch_problem()
     static const std::optional<std::string> problem = []() -> std::optional<std::string> {
         const Program program({Stdin::Pipe, Stdout::Pipe});
         const pid_t pid = program.pid();
-        for (const char* name : {"syscall", "io"}) {
-            if (!read_proc(pid, name)) {
-                return "cannot read " + proc_root() + "/PID/" + name + " of a running program (" +
-                       std::strerror(errno) +
-                       "), which the harness needs to see a program wait for input";
-            }
+        constexpr std::array<const char*, 2> names{"syscall", "io"};
+        const auto* unreadable = std::find_if(
+            names.begin(), names.end(), [pid](const char* name) { return !read_proc(pid, name); });
+        if (unreadable == names.end()) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        const int error = errno;
+        return "cannot read " + proc_root() + "/PID/" + *unreadable + " of a running program (" +
+               std::strerror(error) + "), which the harness needs to see a program wait for input";
     }();
     return problem;
 }
@@ -520,9 +520,20 @@ Program::Program(const Wiring& wiring)
     std::vector<std::string> args = wiring.launcher;
     args.emplace_back(FORMAT_DEMO_EXECUTABLE);
     args.insert(args.end(), wiring.args.begin(), wiring.args.end());
+    // An inherited variable that the test sets is left out: getenv takes the
+    // first of a name, the dynamic loader the last.
     std::vector<std::string> environment(wiring.environment);
+    const auto set_by_test = [&wiring](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(
+            wiring.environment.begin(), wiring.environment.end(),
+            [name](std::string_view own) { return own.substr(0, name.size()) == name; });
+    };
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): environ is a C array
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry); // after the test's own: the first of a name counts
+        if (!set_by_test(*entry)) {
+            environment.emplace_back(*entry);
+        }
     }
     const auto pointers = [](std::vector<std::string>& strings) {
         std::vector<char*> list;
@@ -708,11 +719,11 @@ Event Program::next_event()
             }
             const std::optional<unsigned long long> reads = finished_reads(*counts);
             if (!reads) {
-                throw std::runtime_error("no syscr in " + proc_root() + "/" +
-                                         std::to_string(pid_) + "/io");
+                throw std::runtime_error("no syscr in " + proc_root() + "/" + std::to_string(pid_) +
+                                         "/io");
             }
-            last_proc_ = "syscall " + escaped(*syscall) + ", reads finished " +
-                         std::to_string(*reads);
+            last_proc_ =
+                "syscall " + escaped(*syscall) + ", reads finished " + std::to_string(*reads);
             // A wakeup takes a moment to show: until a read has finished
             // since the last input, the sleep seen may still be the old one.
             const bool woke = !reads_at_input_ || *reads > *reads_at_input_;

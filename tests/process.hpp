@@ -53,7 +53,7 @@ enum class Stdout {
     Terminal,   // the same pseudo-terminal as standard input, which it needs
 };
 
-std::ostream& operator<<(std::ostream& os, Stdin in);
+std::ostream& operator<<(std::ostream& os, Stdin input);
 std::ostream& operator<<(std::ostream& os, Stdout out);
 
 struct Wiring {
@@ -107,6 +107,10 @@ struct Event {
     friend std::ostream& operator<<(std::ostream& os, const Event& event);
 };
 std::ostream& operator<<(std::ostream& os, Event::Kind kind);
+
+// Shows bytes as a C++ literal would, so that control characters and the
+// terminal's line breaks can be seen in a failure.
+std::string escaped(std::string_view text);
 
 // Why the harness cannot see a program wait on this system (its /proc files
 // cannot be read), or nothing when it can. Asked once, of a live program.

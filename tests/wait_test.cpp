@@ -64,10 +64,11 @@ struct EndCase {
     const char* name;
     std::string input; // sent while the pipe stays open, unless empty
 
-    friend std::ostream& operator<<(std::ostream& os, const EndCase& c)
+    friend std::ostream& operator<<(std::ostream& os, const EndCase& test_case)
     {
-        return os << c.name << ": "
-                  << (c.input.empty() ? "input closed" : ::testing::PrintToString(c.input));
+        return os << test_case.name << ": "
+                  << (test_case.input.empty() ? "input closed"
+                                              : ::testing::PrintToString(test_case.input));
     }
 };
 
@@ -112,10 +113,10 @@ struct IntCase {
     std::string start;  // keeps an int read waiting
     std::string ending; // ends it
 
-    friend std::ostream& operator<<(std::ostream& os, const IntCase& c)
+    friend std::ostream& operator<<(std::ostream& os, const IntCase& test_case)
     {
-        return os << c.name << ": " << ::testing::PrintToString(c.start) << " then "
-                  << ::testing::PrintToString(c.ending);
+        return os << test_case.name << ": " << ::testing::PrintToString(test_case.start) << " then "
+                  << ::testing::PrintToString(test_case.ending);
     }
 };
 

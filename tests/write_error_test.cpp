@@ -30,10 +30,10 @@ struct WriteCase {
     std::vector<std::string> error_writes;
     Status status;
 
-    friend std::ostream& operator<<(std::ostream& os, const WriteCase& c)
+    friend std::ostream& operator<<(std::ostream& os, const WriteCase& test_case)
     {
-        return os << c.name << ": " << c.in << ", input " << ::testing::PrintToString(c.input)
-                  << ", " << c.out;
+        return os << test_case.name << ": " << test_case.in << ", input "
+                  << ::testing::PrintToString(test_case.input) << ", " << test_case.out;
     }
 };
 
@@ -88,9 +88,9 @@ std::string line_one()
     return first_lines(1);
 }
 
-Wiring file_taking_line_one(Stdin in)
+Wiring file_taking_line_one(Stdin input)
 {
-    Wiring wiring{in, Stdout::File};
+    Wiring wiring{input, Stdout::File};
     wiring.file_size_limit = line_one().size();
     return wiring;
 }
@@ -100,9 +100,10 @@ struct StdinCase {
     Stdin in;
     std::string input;
 
-    friend std::ostream& operator<<(std::ostream& os, const StdinCase& c)
+    friend std::ostream& operator<<(std::ostream& os, const StdinCase& test_case)
     {
-        return os << c.name << ": " << c.in << ", input " << ::testing::PrintToString(c.input);
+        return os << test_case.name << ": " << test_case.in << ", input "
+                  << ::testing::PrintToString(test_case.input);
     }
 };
 
@@ -163,9 +164,10 @@ struct TerminalCase {
     int allowed;
     std::string shown;
 
-    friend std::ostream& operator<<(std::ostream& os, const TerminalCase& c)
+    friend std::ostream& operator<<(std::ostream& os, const TerminalCase& test_case)
     {
-        return os << c.name << ": writes to a terminal failing with EIO after " << c.allowed;
+        return os << test_case.name << ": writes to a terminal failing with EIO after "
+                  << test_case.allowed;
     }
 };
 
@@ -191,7 +193,8 @@ TEST_P(TerminalGoneAway, IsReportedAfterTheRun)
 INSTANTIATE_TEST_SUITE_P(Stdout, TerminalGoneAway,
                          ::testing::Values(TerminalCase{"FromLineOne", 0, ""},
                                            TerminalCase{"AfterLineOne", 1, first_lines(1, "\r\n")},
-                                           TerminalCase{"AfterLineThree", 3, first_lines(3, "\r\n")}),
+                                           TerminalCase{"AfterLineThree", 3,
+                                                        first_lines(3, "\r\n")}),
                          CaseName());
 
 } // namespace
