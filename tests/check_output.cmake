@@ -29,14 +29,20 @@ else()
     set(expected_status 0)
 endif()
 
+# With its input at its end the program ends at once; the bound, kept well
+# below the test's own, is for an emulator's start and a program that hangs.
+set(patience 30)
 execute_process(COMMAND ${COMMAND}
     INPUT_FILE /dev/null
     OUTPUT_FILE "${stdout}"
     ERROR_VARIABLE stderr
-    RESULT_VARIABLE status)
+    RESULT_VARIABLE status
+    TIMEOUT ${patience})
 
 set(failures "")
-if(NOT status STREQUAL expected_status)
+if(status MATCHES "timeout")
+    string(APPEND failures "still running after ${patience} s with standard input at its end\n")
+elseif(NOT status STREQUAL expected_status)
     string(APPEND failures "status: ${status}, expected ${expected_status}\n")
 endif()
 if(NOT IGNORE_STDERR AND NOT stderr STREQUAL expected_stderr)

@@ -1,7 +1,9 @@
 /* Test-only: preloaded into the program, fails its allocation number
- * FORMAT_DEMO_FAIL_ALLOCATION (counted from 1, over malloc, calloc, realloc
- * and the aligned forms, which operator new comes down to), as an exhausted
- * heap would. When it does, it creates the file FORMAT_DEMO_ALLOCATION_REPORT,
+ * FORMAT_DEMO_FAIL_ALLOCATION (counted from 1 once the program's libraries
+ * have started, over malloc, calloc, realloc and the aligned forms, which
+ * operator new comes down to); with a '+' after the number, that one and
+ * every later one, as an exhausted heap would.
+ * At the first it fails, it creates the file FORMAT_DEMO_ALLOCATION_REPORT,
  * so that a test can sweep the number until a run has none left to fail.
  * Every other call goes to the C library's own allocator. */
 
@@ -18,23 +20,42 @@ extern void* __libc_calloc(size_t count, size_t size);
 extern void* __libc_realloc(void* old, size_t size);
 extern void* __libc_memalign(size_t alignment, size_t size);
 
+static unsigned long calls;
+static unsigned long fail_at; /* 0: fail none, or none yet */
+static int and_after;
+static const char* report;
+
+/* Counting starts here, once the libraries the program links with have
+ * started: the C++ runtime sets aside its memory for throwing exceptions
+ * then, and with none of that no C++ program can report anything. Preloaded,
+ * this library is started after them (they are loaded after it, and started
+ * in the reverse order). */
+__attribute__((constructor)) static void start_counting(void)
+{
+    const char* number = getenv("FORMAT_DEMO_FAIL_ALLOCATION");
+    char* end = NULL;
+    fail_at = number != NULL ? strtoul(number, &end, 10) : 0;
+    and_after = end != NULL && *end == '+';
+    report = getenv("FORMAT_DEMO_ALLOCATION_REPORT");
+}
+
 static int fails(void)
 {
-    /* Read at the first call, which may come before any constructor. */
-    static int armed;
-    static unsigned long calls;
-    static unsigned long fail_at;
-    static const char* report;
-    if (!armed) {
-        const char* number = getenv("FORMAT_DEMO_FAIL_ALLOCATION");
-        fail_at = number != NULL ? strtoul(number, NULL, 10) : 0;
-        report = getenv("FORMAT_DEMO_ALLOCATION_REPORT");
-        armed = 1;
-    }
-    if (fail_at == 0 || ++calls != fail_at) {
+    static int reported;
+    if (fail_at == 0) {
         return 0;
     }
-    if (report != NULL) {
+    if (calls < fail_at) {
+        ++calls;
+    }
+    if (calls != fail_at) {
+        return 0;
+    }
+    if (!and_after) {
+        fail_at = 0; /* the one failure is given */
+    }
+    if (report != NULL && !reported) {
+        reported = 1;
         const int fd = open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);

@@ -1,16 +1,21 @@
 // Memory exhaustion: every allocation the program makes is failed in turn,
-// by a library preloaded into it, until a run has none left to fail. Each run
+// by a library preloaded into it, until a run has none left to fail; either
+// that one alone, or that one and every one after it, as a heap that has run
+// out fails them (so that a report that allocates shows). Each run
 // either writes the four lines and exits 0, or says so in one report line
 // and exits 1, at once, without waiting for input: never a line cut short,
 // never status 0 with output lost, never an abort.
 
+#include "case_name.hpp"
 #include "expected_output.hpp"
 #include "process.hpp"
 #include "watched.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -53,12 +58,19 @@ private:
     std::filesystem::path path_;
 };
 
-Wiring failing_allocation(unsigned number, const FailureMark& mark, Stdin input, Stdout output)
+// Which allocations fail: a number, counted from 1, and a '+' for every one
+// after it as well.
+struct Failing {
+    std::string allocations;
+    const FailureMark& mark;
+};
+
+Wiring failing_allocation(const Failing& failing, Stdin input, Stdout output)
 {
     Wiring wiring{input, output};
     wiring.environment = {"LD_PRELOAD=" FORMAT_DEMO_FAILING_MALLOC,
-                          "FORMAT_DEMO_FAIL_ALLOCATION=" + std::to_string(number),
-                          "FORMAT_DEMO_ALLOCATION_REPORT=" + mark.path()};
+                          "FORMAT_DEMO_FAIL_ALLOCATION=" + failing.allocations,
+                          "FORMAT_DEMO_ALLOCATION_REPORT=" + failing.mark.path()};
     return wiring;
 }
 
@@ -69,17 +81,34 @@ bool whole_lines_of_the_output(const std::string& out)
     return all.compare(0, out.size(), out) == 0 && (out.empty() || out.back() == '\n');
 }
 
+struct ExhaustionCase {
+    const char* name;
+    const char* and_after; // "" for one allocation failed, "+" for the rest too
+
+    friend std::ostream& operator<<(std::ostream& os, const ExhaustionCase& test_case)
+    {
+        return os << test_case.name << ": FORMAT_DEMO_FAIL_ALLOCATION=N" << test_case.and_after;
+    }
+};
+
+const std::array<ExhaustionCase, 2> kExhaustionCases{{
+    {"OneAllocationFails", ""},
+    {"EveryAllocationFromOneOnFails", "+"},
+}};
+
 // Fails allocation 1, 2, ... one run each, until a run makes fewer
-// allocations than the number failed. `check_run(number, mark, reported)`
-// checks one run and counts it in `reported` if it ran out of memory.
-template <class CheckRun> void sweep_allocations(CheckRun check_run)
+// allocations than the number failed. `check_run(failing, reported)` checks
+// one run and counts it in `reported` if it ran out of memory.
+template <class CheckRun>
+void sweep_allocations(const ExhaustionCase& test_case, CheckRun check_run)
 {
     FailureMark mark;
     unsigned reported = 0;
     unsigned number = 1;
     for (; number < kMostAllocations; ++number) {
-        SCOPED_TRACE("allocation " + std::to_string(number) + " failed");
-        check_run(number, mark, reported);
+        const Failing failing{std::to_string(number) + test_case.and_after, mark};
+        SCOPED_TRACE("FORMAT_DEMO_FAIL_ALLOCATION=" + failing.allocations);
+        check_run(failing, reported);
         if (::testing::Test::HasFatalFailure() || !mark.taken()) {
             break; // a broken run, or every allocation has been failed
         }
@@ -106,9 +135,9 @@ void expect_exhausted(Program& program)
     EXPECT_TRUE(whole_lines_of_the_output(program.output())) << escaped(program.output());
 }
 
-void survived_or_reported_at_once(unsigned number, const FailureMark& mark, unsigned& reported)
+void survived_or_reported_at_once(const Failing& failing, unsigned& reported)
 {
-    Program program(failing_allocation(number, mark, Stdin::Pipe, Stdout::Pipe));
+    Program program(failing_allocation(failing, Stdin::Pipe, Stdout::Pipe));
     const Event event = program.next_event();
     if (event == Event::WaitsForInput) {
         expect_survived(program);
@@ -119,18 +148,18 @@ void survived_or_reported_at_once(unsigned number, const FailureMark& mark, unsi
     ++reported;
 }
 
-using MemoryExhausted = Watched<>;
+class MemoryExhausted : public Watched<::testing::TestWithParam<ExhaustionCase>> {};
 
-TEST_F(MemoryExhausted, AnyAllocationFailedIsSurvivedOrReportedAtOnce)
+TEST_P(MemoryExhausted, IsSurvivedOrReportedAtOnce)
 {
-    sweep_allocations(survived_or_reported_at_once);
+    sweep_allocations(GetParam(), survived_or_reported_at_once);
 }
 
 // Where the output fails as well, memory exhaustion is the cause and the one
 // report; one line per run, never two.
-void one_report(unsigned number, const FailureMark& mark, unsigned& reported)
+void one_report(const Failing& failing, unsigned& reported)
 {
-    const Outcome outcome = run(failing_allocation(number, mark, Stdin::Null, Stdout::Full));
+    const Outcome outcome = run(failing_allocation(failing, Stdin::Null, Stdout::Full));
     EXPECT_EQ(outcome.status, Status::exited(1));
     const std::vector<std::string> exhausted{kExhausted};
     const std::vector<std::string> full{"format-demo: write error: No space left on device\n"};
@@ -139,10 +168,16 @@ void one_report(unsigned number, const FailureMark& mark, unsigned& reported)
     reported += outcome.error_writes == exhausted ? 1U : 0U;
 }
 
-TEST(MemoryExhaustedAndOutputFailing, GivesOneReport)
+class MemoryExhaustedAndOutputFailing : public ::testing::TestWithParam<ExhaustionCase> {};
+
+TEST_P(MemoryExhaustedAndOutputFailing, GivesOneReport)
 {
-    sweep_allocations(one_report);
+    sweep_allocations(GetParam(), one_report);
 }
+
+INSTANTIATE_TEST_SUITE_P(Heap, MemoryExhausted, ::testing::ValuesIn(kExhaustionCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Heap, MemoryExhaustedAndOutputFailing,
+                         ::testing::ValuesIn(kExhaustionCases), CaseName{});
 
 } // namespace
 } // namespace format_demo::test
