@@ -34,6 +34,8 @@ using std::chrono::milliseconds;
 // For waits on a condition that no descriptor signals, such as a process
 // falling asleep: how often to look again.
 constexpr milliseconds kTick{1};
+// How often the harness looks at the processor time a program has used.
+constexpr milliseconds kCpuLook{100};
 
 [[noreturn]] void fail(int error, const std::string& what)
 {
@@ -240,6 +242,30 @@ bool sleeps_reading_stdin(const std::string& syscall)
     return fields && number == SYS_read && first_argument == 0;
 }
 
+// The processor time, user and system, that "stat" shows the process has
+// used. Its fields after the name, which is in parentheses and may hold
+// anything: state, then ten others, then utime and stime in clock ticks.
+std::optional<milliseconds> cpu_time(const std::string& stat)
+{
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string skipped;
+    for (int field = 0; field < 11; ++field) {
+        fields >> skipped;
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    fields >> user >> system;
+    static const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    if (!fields || ticks_per_second <= 0) {
+        return std::nullopt;
+    }
+    return milliseconds((user + system) * 1000 / static_cast<unsigned long long>(ticks_per_second));
+}
+
 // "io" counts, as "syscr", the reads the process has finished.
 std::optional<unsigned long long> finished_reads(const std::string& counts)
 {
@@ -381,7 +407,7 @@ std::ostream& operator<<(std::ostream& os, const Status& status)
     case Status::Kind::TimedOut:
         break;
     }
-    return os << "still running after " << kPatience.count() << " s; " << status.detail;
+    return os << "still running when given up on; " << status.detail;
 }
 
 std::ostream& operator<<(std::ostream& os, Event::Kind kind)
@@ -394,7 +420,7 @@ std::ostream& operator<<(std::ostream& os, Event::Kind kind)
     case Event::TimedOut:
         break;
     }
-    return os << "neither waited for input nor ended in " << kPatience.count() << " s";
+    return os << "neither waited for input nor ended";
 }
 
 std::ostream& operator<<(std::ostream& os, const Event& event)
@@ -570,8 +596,9 @@ Program::~Program()
 }
 
 // The one wait loop: takes in what the program writes and notes its end,
-// until `done` holds or patience runs out. Sleeps in poll on the program's
-// output, standard error and end, looking again at least every `tick`.
+// until `done` holds, or patience or the processor time allowed runs out.
+// Sleeps in poll on the program's output, standard error and end, looking
+// again at least every `tick` and every kCpuLook.
 template <class Done> bool Program::await(Done done, milliseconds tick)
 {
     const auto deadline = Clock::now() + kPatience;
@@ -580,7 +607,10 @@ template <class Done> bool Program::await(Done done, milliseconds tick)
         if (done()) {
             return true;
         }
-        const int timeout = poll_timeout(deadline, tick);
+        if (spins()) {
+            return false;
+        }
+        const int timeout = poll_timeout(deadline, std::min(tick, kCpuLook));
         if (timeout == 0 && Clock::now() >= deadline) {
             return false;
         }
@@ -591,6 +621,26 @@ template <class Done> bool Program::await(Done done, milliseconds tick)
             fail(errno, "poll");
         }
     }
+}
+
+// Whether the program has used more processor time than any run needs.
+bool Program::spins()
+{
+    if (!spun_.empty()) {
+        return true;
+    }
+    if (status_ || Clock::now() < next_cpu_look_) {
+        return false;
+    }
+    next_cpu_look_ = Clock::now() + kCpuLook;
+    const std::optional<std::string> stat = read_proc(pid_, "stat");
+    const std::optional<milliseconds> used = stat ? cpu_time(*stat) : std::nullopt;
+    if (!used || *used < kMostCpuTime) {
+        return false;
+    }
+    spun_ = "it used " + std::to_string(used->count()) +
+            " ms of processor time neither waiting for input nor ending";
+    return true;
 }
 
 // Takes in, without waiting, all that has come on standard output and
@@ -636,8 +686,7 @@ void Program::write_all(const Fd& fd, std::string_view text, const char* what)
         },
         kTick);
     if (!written_all) {
-        throw std::runtime_error(std::string(what) + ": still no room after " +
-                                 std::to_string(kPatience.count()) + " s; " + seen());
+        throw std::runtime_error(std::string(what) + ": still no room " + seen());
     }
 }
 
@@ -742,7 +791,8 @@ Event Program::next_event()
 
 std::string Program::seen() const
 {
-    std::string text = "sent " + escaped(sent_) + ", came back " + escaped(out_.text);
+    std::string text = spun_.empty() ? "after " + std::to_string(kPatience.count()) + " s" : spun_;
+    text += "; sent " + escaped(sent_) + ", came back " + escaped(out_.text);
     if (!err_.text.empty()) {
         text += " and on standard error " + escaped(err_.text);
     }

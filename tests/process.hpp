@@ -16,6 +16,10 @@ namespace format_demo::test {
 // The bound on every wait. Long enough that only a hung program runs into
 // it; a wrong one is told apart by what it does, well before.
 inline constexpr std::chrono::seconds kPatience{20};
+// The processor time after which a program that neither waits nor ends is
+// given up on: a run takes a few milliseconds of it, even under the
+// sanitizers, so a program past this spins.
+inline constexpr std::chrono::seconds kMostCpuTime{2};
 
 // Owns one file descriptor.
 class Fd {
@@ -98,7 +102,7 @@ struct Event {
     enum Kind {
         WaitsForInput, // asleep in a read of standard input, all input sent so far taken
         Ended,
-        TimedOut, // neither, for all of kPatience
+        TimedOut, // neither, for all of kPatience or kMostCpuTime
     };
     Kind kind = TimedOut;
     std::string detail{};
@@ -173,7 +177,8 @@ private:
     void mark_output(); // on a terminal: a marker behind all written so far
     void note_input();
     void type_ahead(const std::string& text);
-    [[nodiscard]] std::string seen() const; // what was sent and seen, for a timeout
+    [[nodiscard]] std::string seen() const; // why it was given up on, what was sent and seen
+    bool spins();
 
     pid_t pid_ = -1;
     Fd pidfd_;
@@ -187,6 +192,8 @@ private:
     Channel err_;
     std::string sent_;      // all input sent
     std::string last_proc_; // what /proc last showed of the program
+    std::string spun_;      // set when it has used kMostCpuTime
+    std::chrono::steady_clock::time_point next_cpu_look_{};
 };
 
 struct Outcome {
