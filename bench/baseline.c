@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The yardstick for format-demo's start-up: the same four lines and the
  * same read, with C's stdio. */
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up of format-demo against a C program that writes the same bytes,
 # linked statically (the floor) and dynamically (as most programs are).
 # Prints its figures and the goals beside them; it passes or fails nothing.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer as an
 # interface target; any finding ends the process with an error.
 add_library(format_demo_sanitizers INTERFACE)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # clang-tidy and cppcheck run on the program's source as it compiles; the
 # tests check with clang-format that every C and C++ file is formatted as
 # .clang-format says.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Strict warnings as an interface target, so each target opts in by linking.
 # Warnings become errors through CMake's own COMPILE_WARNING_AS_ERROR, which
 # the CI presets turn on.

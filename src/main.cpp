@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // format-demo: shows how a formatted text stream renders a boolean, an
 // integer and a float as its format settings change from line to line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names each case of a parameterized test by its `name` member, so that a
 // failure says which case it was.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the program the way a shell would, standard input at its end, and
 # compares what it writes byte for byte. Needs nothing but CMake, so it runs
 # wherever the program does: natively, or under a cross target's emulator.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the GoogleTest suite with the harness's /proc moved where nothing is,
 # as on a system that forbids reading another process's /proc files: the
 # harness's own test must fail and say why, and every other test that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What format-demo writes, as a user sees it on this platform. The lines
 // come from expected_output.txt, which the tests without GoogleTest compare
 // against too. Its exponent has two digits, as glibc's printf writes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test launcher: runs a program, as the same process, with every write to
 // its standard output after the first ALLOWED failing with EIO, as on a
 // terminal whose other side has gone. The failure comes at a set write, not

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test-only: preloaded into the program, fails its allocation number
  * FORMAT_DEMO_FAIL_ALLOCATION (counted from 1 once the program's libraries
  * have started, over malloc, calloc, realloc and the aligned forms, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Leaks on purpose. A sanitizer build must report it, or a real leak in the
 // program would pass unseen.
 

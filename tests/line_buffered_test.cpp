@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any line-buffered standard output, not only a terminal: stdbuf -oL makes
 // the program's stdout line-buffered (a library it preloads), and a write
 // that fails after line 1 must still be reported, with status 1.

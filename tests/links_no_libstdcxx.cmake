@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails unless PROGRAM is built on libc++ alone: it names no libstdc++
 # library and holds none of its symbols, static link or not.
 #   cmake -DPROGRAM=... -DNM=... -DREADELF=... -P links_no_libstdcxx.cmake

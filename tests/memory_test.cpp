@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory exhaustion: every allocation the program makes is failed in turn,
 // by a library preloaded into it, until a run has none left to fail; either
 // that one alone, or that one and every one after it, as a heap that has run

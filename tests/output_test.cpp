@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whatever standard input holds, or lacks, the output is the same four lines
 // and the program ends with status 0.
 

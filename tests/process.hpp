@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs format-demo as a user would: its own process, with standard input and
 // output wired to pipes, files, devices or a terminal, watched from outside.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Over time on standard input: the lines come first, then the program waits
 // for one integer. Blanks do not end the wait, nor do digits or a sign that
 // more digits may follow; the end of input or any other character does.

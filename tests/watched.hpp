@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests that watch the program wait for input derive from Watched. Where
 // the harness cannot see a program wait, they skip with the reason, and the
 // one test of the harness itself fails with it, so that no run passes with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When standard output cannot be written, the program still runs to its end,
 // then says why on standard error, in one write, and exits 1. A closed pipe
 // kills it with SIGPIPE as it would any filter.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # i686 Linux, built with Debian's i686-linux-gnu-g++ and run under qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(FORMAT_DEMO_TRIPLET i686-linux-gnu)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the Linux cross toolchains share: Debian's cross compiler for
 # FORMAT_DEMO_TRIPLET, its libraries under /usr/<triplet>, and qemu-user to
 # run what it builds. Included by the toolchain file of each target.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # s390x Linux, built with Debian's s390x-linux-gnu-g++ and run under qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(FORMAT_DEMO_TRIPLET s390x-linux-gnu)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit Windows, built with Debian's MinGW-w64 (its POSIX-threads flavour)
 # and run under Wine.
 

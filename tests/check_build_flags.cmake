@@ -1,0 +1,60 @@
+# SPDX-License-Identifier: MIT
+# A builder's own flags win: configures the project as a distribution
+# would and reads the compile command of the program's source.
+#   cmake -DSOURCE=<tree> -DWORK=<folder> -DGENERATOR=<generator>
+#         -DCXX=<compiler> -P check_build_flags.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(failures "")
+
+# configure(<name> <CXXFLAGS, or "unset"> <wanted regex> <unwanted regex> [<cmake argument>...])
+function(configure name cxxflags wanted unwanted)
+    set(build "${WORK}/${name}")
+    file(REMOVE_RECURSE "${build}")
+    if(cxxflags STREQUAL "unset")
+        set(environment --unset=CXXFLAGS)
+    else()
+        set(environment "CXXFLAGS=${cxxflags}")
+    endif()
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_BUILD_TYPE ${environment}
+            ${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
+            -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_EXPORT_COMPILE_COMMANDS=ON ${ARGN}
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output
+        RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        string(APPEND failures "${name}: configuring failed:\n${output}\n")
+        set(failures "${failures}" PARENT_SCOPE)
+        return()
+    endif()
+    file(READ "${build}/compile_commands.json" commands)
+    string(JSON count LENGTH "${commands}")
+    set(command "")
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+        string(JSON file GET "${commands}" ${index} file)
+        if(file MATCHES "/src/main\\.cpp$")
+            string(JSON command GET "${commands}" ${index} command)
+        endif()
+    endforeach()
+    if(NOT command MATCHES "${wanted}" OR command MATCHES "${unwanted}")
+        string(APPEND failures "${name} (CXXFLAGS ${cxxflags} ${ARGN}): compiles with\n"
+            "  ${command}\nwanting /${wanted}/ and not /${unwanted}/\n")
+    endif()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# No flags and no build type: an optimised build.
+configure(plain unset " -O3 -DNDEBUG " "^$")
+# The builder's flags, and no build type's after them.
+configure(builder-flags "-O2 -g" " -O2 -g " " -O3| -DNDEBUG")
+# As debhelper configures: build type None, the builder's flags alone.
+configure(build-type-none "-O1" " -O1 " " -O[023s]| -DNDEBUG" -DCMAKE_BUILD_TYPE=None)
+# A build type asked for is honoured over the default.
+configure(build-type-debug unset " -g " " -O[123s]| -DNDEBUG" -DCMAKE_BUILD_TYPE=Debug)
+
+if(failures)
+    message(FATAL_ERROR "${failures}")
+endif()
