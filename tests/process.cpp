@@ -138,17 +138,19 @@ private:
 
 class SpawnAttributes {
 public:
-    SpawnAttributes(bool new_session, bool ignore_sigxfsz)
+    SpawnAttributes(bool new_session, bool ignore_sigxfsz, bool ignore_sigpipe)
     {
         check_spawn(posix_spawnattr_init(&attributes_), "spawn attributes");
         // The harness ignores SIGPIPE and SIGXFSZ for itself; the program
         // gets the default actions and an empty signal mask, as from a
-        // shell, unless the test asks for SIGXFSZ to stay ignored.
+        // shell, unless the test asks for one to stay ignored.
         sigset_t none;
         sigset_t defaults;
         sigemptyset(&none);
         sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
+        if (!ignore_sigpipe) {
+            sigaddset(&defaults, SIGPIPE);
+        }
         if (!ignore_sigxfsz) {
             sigaddset(&defaults, SIGXFSZ);
         }
@@ -574,7 +576,8 @@ Program::Program(const Wiring& wiring)
     const std::vector<char*> envp = pointers(environment);
 
     const SpawnAttributes attributes(wiring.in == Stdin::Terminal,
-                                     wiring.file_size_limit && wiring.sigxfsz_ignored);
+                                     wiring.file_size_limit && wiring.sigxfsz_ignored,
+                                     wiring.sigpipe_ignored);
     {
         std::optional<FileSizeLimit> limit;
         if (wiring.file_size_limit) {

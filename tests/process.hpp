@@ -70,6 +70,9 @@ struct Wiring {
     // default action the kernel ends the program instead.
     std::optional<std::size_t> file_size_limit{};
     bool sigxfsz_ignored = true;
+    // SIGPIPE ignored, as some shells and services leave it: a write to a
+    // pipe with no reader then fails with EPIPE instead of ending the program.
+    bool sigpipe_ignored = false;
     // Runs the program in its place, as the same process: the command line
     // before the program's path. For faults the wiring alone cannot make.
     std::vector<std::string> launcher{};

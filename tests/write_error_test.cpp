@@ -155,6 +155,19 @@ TEST(FileTooLargeAtDefaultSignal, EndsTheProgramWithSigxfsz)
     EXPECT_EQ(outcome.err, "");
 }
 
+// With SIGPIPE ignored, a pipe whose reader has gone is a write error like
+// any other.
+TEST(PipeWithNoReaderAndSigpipeIgnored, IsReportedAsBrokenPipe)
+{
+    Wiring wiring{Stdin::Null, Stdout::BrokenPipe};
+    wiring.sigpipe_ignored = true;
+    const Outcome outcome = run(wiring);
+
+    EXPECT_EQ(outcome.status, Status::exited(1));
+    EXPECT_EQ(outcome.error_writes,
+              std::vector<std::string>{"format-demo: write error: Broken pipe\n"});
+}
+
 // On a terminal standard output is line-buffered: each line goes out as it
 // is written, and the C library keeps a failed write only in its own error
 // flag. The launcher fails the program's writes after the first `allowed`,
