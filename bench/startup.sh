@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Start-up of format-demo against a C program that writes the same bytes,
-# linked statically (the floor) and dynamically (as most programs are).
-# Prints its figures and the goals beside them; it passes or fails nothing.
+# linked statically (the floor with a C library) and dynamically (as most
+# programs are), and against format-demo linked the ordinary way and, on
+# x86-64, a program with no C library at all. Prints its figures and the
+# goals beside them; it passes or fails nothing.
 #
 #   startup.sh PROGRAM STATIC_BASELINE DYNAMIC_BASELINE
 #
-# ROUNDS and RUNS set how long the timing takes (default 10 rounds of 200
-# runs of each program).
+# From the environment: FORMAT_DEMO_DYNAMIC, format-demo linked the ordinary
+# way; FORMAT_DEMO_FLOOR, the no-library floor (may be empty);
+# FORMAT_DEMO_ORDER, the start-up ordering PROGRAM was linked with (may be
+# empty) and NM to read its symbols. ROUNDS and RUNS set how long the
+# timing takes (default 10 rounds of 200 runs of each program).
 set -euo pipefail
 
-programs=("$1" "$2" "$3")
+names=("format-demo" "C static" "C dynamic" "format-demo dynamic")
+programs=("$1" "$2" "$3" "${FORMAT_DEMO_DYNAMIC:?}")
+if [[ -n "${FORMAT_DEMO_FLOOR:-}" ]]; then
+    names+=("no-library floor")
+    programs+=("$FORMAT_DEMO_FLOOR")
+fi
+count=${#programs[@]}
 rounds=${ROUNDS:-10}
 runs=${RUNS:-200}
 
@@ -21,42 +32,50 @@ for tool in hyperfine valgrind /usr/bin/time taskset; do
     fi
 done
 
-# A faster program that writes something else would prove nothing.
-for baseline in "${programs[@]:1}"; do
-    if ! cmp -s <("${programs[0]}" </dev/null) <("$baseline" </dev/null); then
-        echo "startup.sh: ${programs[0]} and $baseline write different output" >&2
+# A faster program that writes something else would prove nothing. The
+# floor writes as many bytes, which are not the same.
+for ((i = 1; i < count; i++)); do
+    if [[ "${names[i]}" == "no-library floor" ]]; then
+        if [[ "$("${programs[i]}" </dev/null | wc -c)" != "$("${programs[0]}" </dev/null | wc -c)" ]]; then
+            echo "startup.sh: the floor writes a length other than format-demo's" >&2
+            exit 2
+        fi
+    elif ! cmp -s <("${programs[0]}" </dev/null) <("${programs[i]}" </dev/null); then
+        echo "startup.sh: ${programs[0]} and ${programs[i]} write different output" >&2
         exit 2
     fi
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Wall time: hyperfine times one command after the other, so rotate the
-# three over many short rounds and take the median of the per-round ratios;
+# programs over many short rounds and take, per program, the median of its
+# per-round medians and of its per-round ratios to the static C program:
 # drift on a busy machine then falls on all alike. All run on one CPU, the
 # last this shell may use, so that moves between CPUs add no noise.
 cpu=$(taskset -cp $$ | sed 's/.*: *//; s/.*[,-]//')
 for ((round = 0; round < rounds; round++)); do
     order=()
-    for ((i = 0; i < 3; i++)); do order+=("${programs[(round + i) % 3]}"); done
+    for ((i = 0; i < count; i++)); do order+=("${programs[(round + i) % count]}"); done
     taskset -c "$cpu" hyperfine --shell=none --warmup 20 --runs "$runs" --style none \
         --export-csv "$work/round-$round.csv" "${order[@]}" >/dev/null 2>>"$work/hyperfine.log" ||
         { cat "$work/hyperfine.log" >&2; exit 2; }
 done
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
-# Per round: the three means, then the ratios to each baseline.
-awk -F, -v p="${programs[0]}" -v s="${programs[1]}" '
-    FNR == 1 { next }
-    { if ($1 == p) tp[FILENAME] = $2; else if ($1 == s) ts[FILENAME] = $2; else td[FILENAME] = $2 }
-    END { for (f in tp) printf "%.9f %.9f %.9f %.6f %.6f\n", tp[f], ts[f], td[f], tp[f] / ts[f], tp[f] / td[f] }' \
-    "$work"/round-*.csv >"$work/rounds"
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-static_ratio=$(cut -d' ' -f4 "$work/rounds" | median)
-dynamic_ratio=$(cut -d' ' -f5 "$work/rounds" | median)
-read -r program_ms static_ms dynamic_ms < <(awk '
-    { p += $1; s += $2; d += $3 } END { printf "%.3f %.3f %.3f\n", p / NR * 1000, s / NR * 1000, d / NR * 1000 }' \
-    "$work/rounds")
+wall_ms=() static_ratio=() floor_ratio=()
+for ((i = 0; i < count; i++)); do
+    for csv in "$work"/round-*.csv; do
+        awk -F, -v p="${programs[i]}" -v s="${programs[1]}" -v f="${FORMAT_DEMO_FLOOR:-}" '
+            FNR == 1 { next }
+            { t[$1] = $4 }
+            END { printf "%.9f %.6f %.6f\n", t[p] * 1000, t[p] / t[s], (f != "" ? t[p] / t[f] : 0) }' "$csv"
+    done >"$work/rounds-$i"
+    wall_ms+=("$(cut -d' ' -f1 "$work/rounds-$i" | median)")
+    static_ratio+=("$(cut -d' ' -f2 "$work/rounds-$i" | median)")
+    floor_ratio+=("$(cut -d' ' -f3 "$work/rounds-$i" | median)")
+done
 
 # User-space instructions: callgrind counts them exactly, whatever else the
 # machine is doing, the dynamic loader's included. The count grows a little
@@ -66,28 +85,69 @@ instructions() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" </dev/null 2>&1 >/dev/null |
         awk '/Collected :/ { print $NF }'
 }
-# Peak resident memory in KiB, the median of a few runs.
-peak_kib() {
+# Peak resident memory in KiB as the kernel keeps it (VmHWM), read while
+# the program waits in its read with standard input held open: the median
+# of a few runs.
+waiting_hwm_kib() {
+    for _ in 1 2 3 4 5; do
+        coproc watched { exec "$1" 2>/dev/null; }
+        local pid=$watched_PID
+        # Its output comes before its read; then wait, boundedly, until it
+        # sleeps in read(0, ...).
+        head -c "$(wc -c <"$work/output")" <&"${watched[0]}" >/dev/null
+        local seen="" tries
+        for ((tries = 0; tries < 10000; tries++)); do
+            seen=$(cut -d' ' -f1,2 "/proc/$pid/syscall" 2>/dev/null) || true
+            [[ "$seen" == "0 0x0" ]] && break
+        done
+        if [[ "$seen" != "0 0x0" ]]; then
+            echo "startup.sh: $1 was not seen waiting in its read" >&2
+            exit 2
+        fi
+        awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status"
+        echo 1 >&"${watched[1]}"
+        wait "$pid"
+    done | median
+}
+# GNU time's figure for the same, which it cannot read below about 0.44 MiB
+# here.
+time_kib() {
     for _ in 1 2 3 4 5 6 7; do
         /usr/bin/time -f %M "$1" </dev/null 2>&1 >/dev/null
     done | median
 }
-ir=() kib=()
+"${programs[0]}" </dev/null >"$work/output"
+ir=() hwm=() rss=()
 for program in "${programs[@]}"; do
     ir+=("$(instructions "$program")")
-    kib+=("$(peak_kib "$program")")
+    hwm+=("$(waiting_hwm_kib "$program")")
+    rss+=("$(time_kib "$program")")
 done
 
-awk -v pms="$program_ms" -v sms="$static_ms" -v dms="$dynamic_ms" \
-    -v sratio="$static_ratio" -v dratio="$dynamic_ratio" \
-    -v pir="${ir[0]}" -v sir="${ir[1]}" -v dir="${ir[2]}" \
-    -v pkib="${kib[0]}" -v skib="${kib[1]}" -v dkib="${kib[2]}" \
-    -v runs="$((rounds * runs))" -v cpu="$cpu" '
-    function verdict(ok) { return ok ? "met" : "NOT met" }
-    BEGIN {
-        printf "%-22s %13s %13s %13s %9s %9s   %s\n", "", "format-demo", "C static", "C dynamic", "/static", "/dynamic", "goal"
-        printf "%-22s %10.3f ms %10.3f ms %10.3f ms %8.3fx %8.3fx   <= 1.20x static: %s\n", "wall time", pms, sms, dms, sratio, dratio, verdict(sratio <= 1.2)
-        printf "%-22s %13d %13d %13d %8.2fx %8.2fx   <= 150000: %s\n", "instructions", pir, sir, dir, pir / sir, pir / dir, verdict(pir <= 150000)
-        printf "%-22s %9.2f MiB %9.2f MiB %9.2f MiB %8.2fx %8.2fx   <= 2 MiB: %s\n", "peak resident memory", pkib / 1024, skib / 1024, dkib / 1024, pkib / skib, pkib / dkib, verdict(pkib <= 2048)
-        printf "(wall time: median ratio over %d rotated runs of each, on CPU %s)\n", runs, cpu
-    }'
+printf '%-20s %10s %10s %10s %13s %11s %11s\n' "" "wall" "/C static" "/floor" "instructions" "VmHWM" "GNU time"
+for ((i = 0; i < count; i++)); do
+    floor_shown="-"
+    if [[ -n "${FORMAT_DEMO_FLOOR:-}" ]]; then floor_shown=$(printf '%.3fx' "${floor_ratio[i]}"); fi
+    printf '%-20s %7.3f ms %9.3fx %10s %13d %7d KiB %7d KiB\n' "${names[i]}" "${wall_ms[i]}" \
+        "${static_ratio[i]}" "$floor_shown" "${ir[i]}" "${hwm[i]}" "${rss[i]}"
+done
+echo "(wall time: medians over $rounds rotated rounds of $runs runs of each, on CPU $cpu)"
+
+verdict() { if (("$1")); then echo met; else echo "NOT met"; fi; }
+ratio_met=$(awk -v r="${static_ratio[0]}" 'BEGIN { print (r <= 1.05) }')
+echo "goals for format-demo:" \
+    "wall <= 1.05x C static: $(verdict "$ratio_met");" \
+    "VmHWM <= C static's: $(verdict "${hwm[0]} <= ${hwm[1]}");" \
+    "instructions <= 125000: $(verdict "${ir[0]} <= 125000")"
+
+# How much of the ordering the linker could follow: the listed functions the
+# program has, and how many of them lie in the file's order.
+if [[ -n "${FORMAT_DEMO_ORDER:-}" ]]; then
+    "${NM:-nm}" --defined-only "${programs[0]}" | awk '{ print $3, $1 }' >"$work/symbols"
+    grep -v '^#' "$FORMAT_DEMO_ORDER" | awk -v symbols="$work/symbols" '
+        BEGIN { last = "x"; while ((getline line < symbols) > 0) { split(line, f, " "); if (!(f[1] in at)) at[f[1]] = f[2] } }
+        { listed++ }
+        # nm gives fixed-width hexadecimal, so comparing the text compares the address.
+        $1 in at { present++; a = "x" at[$1]; if (a >= last) placed++; last = a }
+        END { printf "start-up order: %d of %d listed functions laid out in the file'\''s order; %d not in the program\n", placed, listed, listed - present }'
+fi

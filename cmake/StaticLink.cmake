@@ -1,19 +1,35 @@
 # SPDX-License-Identifier: MIT
 # Start-up is nearly all of this program's run time, and with a shared C++
-# library most of it goes to the dynamic loader: FORMAT_DEMO_STATIC links
-# statically where the toolchain can. Otherwise the program is an ordinary
-# position-independent executable. Either way unused sections are dropped.
+# library most of it goes to the dynamic loader: a static link where the
+# toolchain can, and, with lld, the functions that run at start-up laid out
+# together. Otherwise the program is an ordinary position-independent
+# executable. Either way unused sections are dropped.
 #
-#   format_demo_link_lean(<target> [<flag>...])
+#   format_demo_link_lean(<target> [STATIC] [STARTUP_ORDER <file>] [FLAGS <flag>...])
 #
-# The flags are those the target is compiled and linked with that change
-# what a static link needs, such as -stdlib=libc++.
+# FLAGS are those the target is compiled and linked with that change what a
+# static link needs, such as -stdlib=libc++.
 
 include(CheckCXXSourceCompiles)
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 
+# Whether a program links with these options, asked once for each set.
+function(format_demo_links_with result)
+    string(MAKE_C_IDENTIFIER "FORMAT_DEMO_LINKS_WITH ${ARGN}" cached)
+    if(NOT DEFINED ${cached})
+        set(CMAKE_REQUIRED_LINK_OPTIONS ${ARGN})
+        set(CMAKE_REQUIRED_QUIET ON)
+        check_cxx_source_compiles([[
+            #include <iostream>
+            int main() { std::cout << 1.5F << std::endl; }
+        ]] ${cached})
+    endif()
+    set(${result} ${${cached}} PARENT_SCOPE)
+endfunction()
+
 function(format_demo_link_lean target)
+    cmake_parse_arguments(PARSE_ARGV 1 lean "STATIC" "STARTUP_ORDER" "FLAGS")
     set(gnu_like OFF)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         set(gnu_like ON)
@@ -22,29 +38,20 @@ function(format_demo_link_lean target)
     endif()
 
     set(static OFF)
-    if(FORMAT_DEMO_STATIC AND MSVC)
+    if(lean_STATIC AND MSVC)
         set(static ON) # the C and C++ runtimes, statically; untested here
         set_target_properties(${target} PROPERTIES
             MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-    elseif(FORMAT_DEMO_STATIC AND gnu_like)
-        # One cached answer for each set of flags, so that turning one on in
-        # an existing build asks again instead of trusting the old answer.
-        string(MAKE_C_IDENTIFIER "FORMAT_DEMO_CAN_LINK_STATIC ${ARGN}" can_link_static)
-        if(NOT DEFINED ${can_link_static})
-            list(JOIN ARGN " " CMAKE_REQUIRED_FLAGS)
-            set(CMAKE_REQUIRED_LINK_OPTIONS -static)
-            set(CMAKE_REQUIRED_QUIET ON)
-            check_cxx_source_compiles([[
-                #include <iostream>
-                int main() { std::cout << 1.5F << std::endl; }
-            ]] ${can_link_static})
-        endif()
-        if(${can_link_static})
-            set(static ON)
+    elseif(lean_STATIC AND gnu_like)
+        # The compile flags go in too, so that turning one on in an existing
+        # build asks again instead of trusting the old answer.
+        set(CMAKE_REQUIRED_FLAGS "${lean_FLAGS}")
+        format_demo_links_with(static ${lean_FLAGS} -static)
+        if(static)
             target_link_options(${target} PRIVATE -static)
         endif()
     endif()
-    if(FORMAT_DEMO_STATIC AND NOT static)
+    if(lean_STATIC AND NOT static)
         message(STATUS "format-demo: this toolchain cannot link statically; linking the ordinary way")
     endif()
 
@@ -56,5 +63,29 @@ function(format_demo_link_lean target)
     # stays as it is, and the ordinary build is the one with ASLR.
     if(NOT static)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+
+    # The functions a run executes are scattered over the C++ library's
+    # text; laid out together, a start-up maps fewer pages. Only lld takes
+    # an ordering of symbols; a name the program no longer has is left out
+    # without a word, and the benchmark counts how many were placed.
+    if(lean_STARTUP_ORDER AND gnu_like)
+        set(CMAKE_REQUIRED_FLAGS "${lean_FLAGS}")
+        set(ordered_link
+            -fuse-ld=lld
+            LINKER:--symbol-ordering-file=${lean_STARTUP_ORDER}
+            LINKER:--no-warn-symbol-ordering)
+        set(lld_check ${lean_FLAGS} -fuse-ld=lld)
+        if(static)
+            list(APPEND lld_check -static)
+        endif()
+        format_demo_links_with(lld ${lld_check})
+        if(lld)
+            target_link_options(${target} PRIVATE ${ordered_link})
+            set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${lean_STARTUP_ORDER})
+        else()
+            message(STATUS "format-demo: no lld found (Debian: apt-get install lld); linking "
+                "the ordinary way, without the start-up ordering")
+        endif()
     endif()
 endfunction()
