@@ -64,17 +64,19 @@ for ((round = 0; round < rounds; round++)); do
         { cat "$work/hyperfine.log" >&2; exit 2; }
 done
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
-wall_ms=() static_ratio=() floor_ratio=()
+wall_ms=() static_ratio=() dynamic_ratio=() floor_ratio=()
 for ((i = 0; i < count; i++)); do
     for csv in "$work"/round-*.csv; do
-        awk -F, -v p="${programs[i]}" -v s="${programs[1]}" -v f="${FORMAT_DEMO_FLOOR:-}" '
+        awk -F, -v p="${programs[i]}" -v s="${programs[1]}" -v d="${programs[2]}" \
+            -v f="${FORMAT_DEMO_FLOOR:-}" '
             FNR == 1 { next }
             { t[$1] = $4 }
-            END { printf "%.9f %.6f %.6f\n", t[p] * 1000, t[p] / t[s], (f != "" ? t[p] / t[f] : 0) }' "$csv"
+            END { printf "%.9f %.6f %.6f %.6f\n", t[p] * 1000, t[p] / t[s], t[p] / t[d], (f != "" ? t[p] / t[f] : 0) }' "$csv"
     done >"$work/rounds-$i"
     wall_ms+=("$(cut -d' ' -f1 "$work/rounds-$i" | median)")
     static_ratio+=("$(cut -d' ' -f2 "$work/rounds-$i" | median)")
-    floor_ratio+=("$(cut -d' ' -f3 "$work/rounds-$i" | median)")
+    dynamic_ratio+=("$(cut -d' ' -f3 "$work/rounds-$i" | median)")
+    floor_ratio+=("$(cut -d' ' -f4 "$work/rounds-$i" | median)")
 done
 
 # User-space instructions: callgrind counts them exactly, whatever else the
@@ -124,12 +126,13 @@ for program in "${programs[@]}"; do
     rss+=("$(time_kib "$program")")
 done
 
-printf '%-20s %10s %10s %10s %13s %11s %11s\n' "" "wall" "/C static" "/floor" "instructions" "VmHWM" "GNU time"
+printf '%-20s %10s %10s %10s %10s %13s %11s %11s\n' "" "wall" "/C static" "/C dynamic" "/floor" \
+    "instructions" "VmHWM" "GNU time"
 for ((i = 0; i < count; i++)); do
     floor_shown="-"
     if [[ -n "${FORMAT_DEMO_FLOOR:-}" ]]; then floor_shown=$(printf '%.3fx' "${floor_ratio[i]}"); fi
-    printf '%-20s %7.3f ms %9.3fx %10s %13d %7d KiB %7d KiB\n' "${names[i]}" "${wall_ms[i]}" \
-        "${static_ratio[i]}" "$floor_shown" "${ir[i]}" "${hwm[i]}" "${rss[i]}"
+    printf '%-20s %7.3f ms %9.3fx %9.3fx %10s %13d %7d KiB %7d KiB\n' "${names[i]}" "${wall_ms[i]}" \
+        "${static_ratio[i]}" "${dynamic_ratio[i]}" "$floor_shown" "${ir[i]}" "${hwm[i]}" "${rss[i]}"
 done
 echo "(wall time: medians over $rounds rotated rounds of $runs runs of each, on CPU $cpu)"
 
