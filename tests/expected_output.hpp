@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What format-demo writes, as a user sees it on this platform. The lines
 // come from expected_output.txt, which the tests without GoogleTest compare
-// against too. Its exponent has two digits, as glibc's printf writes it.
+// against too. Its exponent has two digits, as C requires of a conforming
+// library (glibc's among them).
 #pragma once
 
 #include <cstddef>

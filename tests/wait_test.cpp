@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace format_demo::test {
@@ -26,6 +27,23 @@ TEST(Harness, SeesTheProgramWait)
 
     Program program({Stdin::Pipe, Stdout::Pipe});
     EXPECT_EQ(program.next_event(), Event::WaitsForInput);
+}
+
+// A wiring the harness cannot watch is refused at once, with the reason,
+// rather than left to run out its patience.
+TEST(Harness, RefusesATerminalOnOneSideOnly)
+{
+    for (const Wiring& wiring :
+         {Wiring{Stdin::Terminal, Stdout::Pipe}, Wiring{Stdin::Pipe, Stdout::Terminal}}) {
+        try {
+            const Program program(wiring);
+            ADD_FAILURE() << "started " << wiring.in << " with " << wiring.out;
+        } catch (const std::invalid_argument& refused) {
+            EXPECT_NE(std::string(refused.what()).find("a terminal is served for both or neither"),
+                      std::string::npos)
+                << refused.what();
+        }
+    }
 }
 
 TEST_F(WaitOnPipe, LinesArriveFirstAndBlanksKeepItWaiting)
