@@ -3,7 +3,7 @@
 # Writes the start-up ordering that lld takes (--symbol-ordering-file): the
 # functions that runs of PROGRAM execute, one symbol a line, in the order
 # callgrind's profiles first name them, which keeps those that run early
-# together (measured: about 3% less wall time than the same list sorted).
+# together (measured: 1.5 to 3% less wall time than the same list sorted).
 #
 #   startup-order.sh PROGRAM OUTPUT
 set -euo pipefail
