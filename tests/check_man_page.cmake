@@ -17,6 +17,7 @@ endif()
 
 # The indentation of text under a section heading, which the example keeps.
 set(page_indent "       ")
+string(LENGTH "${page_indent}" indent)
 file(STRINGS "${EXPECTED}" expected)
 string(REPLACE ";" "\\;" page "${page}")
 string(REPLACE "\n" ";" lines "${page}")
@@ -25,7 +26,6 @@ foreach(line IN LISTS lines)
     string(LENGTH "${line}" width)
     if(width GREATER 80)
         # Not string(REGEX REPLACE "^..."), which strips the prefix again and again.
-        string(LENGTH "${page_indent}" indent)
         string(SUBSTRING "${line}" 0 ${indent} prefix)
         string(SUBSTRING "${line}" ${indent} -1 unindented)
         if(NOT prefix STREQUAL page_indent OR NOT unindented IN_LIST expected)

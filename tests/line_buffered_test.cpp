@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,15 +21,15 @@ namespace {
 struct LineBufferedCase {
     const char* name;
     Stdout out;
-    std::optional<std::size_t> file_size_limit;
-    std::string kept; // what standard output holds, with Stdout::File
+    // With Stdout::File: the lines the file has room for, all it keeps.
+    std::optional<std::size_t> lines_taken;
     std::string report;
 
     friend std::ostream& operator<<(std::ostream& os, const LineBufferedCase& test_case)
     {
         os << test_case.name << ": line-buffered " << test_case.out;
-        if (test_case.file_size_limit) {
-            os << " limited to " << *test_case.file_size_limit << " bytes";
+        if (test_case.lines_taken) {
+            os << " with room for " << *test_case.lines_taken << " lines";
         }
         return os;
     }
@@ -40,12 +41,14 @@ TEST_P(LineBuffered, WriteFailureIsReported)
 {
     const LineBufferedCase& param = GetParam();
     Wiring wiring{Stdin::Null, param.out};
-    wiring.file_size_limit = param.file_size_limit;
+    if (param.lines_taken) {
+        wiring.file_size_limit = first_lines(*param.lines_taken).size();
+    }
     wiring.launcher = {FORMAT_DEMO_STDBUF, "-oL"};
     const Outcome outcome = run(wiring);
 
-    if (param.out == Stdout::File) {
-        EXPECT_EQ(outcome.out, param.kept);
+    if (param.lines_taken) {
+        EXPECT_EQ(outcome.out, first_lines(*param.lines_taken));
     }
     EXPECT_EQ(outcome.error_writes, std::vector<std::string>{param.report});
     EXPECT_EQ(outcome.status, Status::exited(1));
@@ -53,13 +56,11 @@ TEST_P(LineBuffered, WriteFailureIsReported)
 
 INSTANTIATE_TEST_SUITE_P(
     Stdout, LineBuffered,
-    ::testing::Values(LineBufferedCase{"FileTooLargeAfterLineOne", Stdout::File,
-                                       first_lines(1).size(), first_lines(1),
+    ::testing::Values(LineBufferedCase{"FileTooLargeAfterLineOne", Stdout::File, 1,
                                        "format-demo: write error: File too large\n"},
-                      LineBufferedCase{"FileTooLargeAfterLineTwo", Stdout::File,
-                                       first_lines(2).size(), first_lines(2),
+                      LineBufferedCase{"FileTooLargeAfterLineTwo", Stdout::File, 2,
                                        "format-demo: write error: File too large\n"},
-                      LineBufferedCase{"FullDevice", Stdout::Full, std::nullopt, "",
+                      LineBufferedCase{"FullDevice", Stdout::Full, std::nullopt,
                                        "format-demo: write error: No space left on device\n"}),
     CaseName());
 

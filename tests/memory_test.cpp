@@ -19,6 +19,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace format_demo::test {

@@ -70,12 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Stdout, NotATerminalTakesLineOneThenTheRestInOneWrite)
 {
     Program program({Stdin::Null, Stdout::Socket});
-    const std::string lines = expected_output();
-    const std::size_t line_two = lines.find('\n') + 1;
+    const std::string line_one = first_lines(1);
 
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
     EXPECT_EQ(program.output_writes(),
-              (std::vector<std::string>{lines.substr(0, line_two), lines.substr(line_two)}));
+              (std::vector<std::string>{line_one, expected_output().substr(line_one.size())}));
 }
 
 TEST(Stdout, ToAFileHoldsExactlyTheFourLines)

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <iomanip>
 #include <iterator>
-#include <numeric>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>

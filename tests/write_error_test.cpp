@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -84,15 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A file that takes line 1 and refuses the rest, as a disk that fills up
 // mid-run does, fails the writes after it. Their reason must survive to the
 // report, whatever the read then meets.
-std::string line_one()
-{
-    return first_lines(1);
-}
-
 Wiring file_taking_line_one(Stdin input)
 {
     Wiring wiring{input, Stdout::File};
-    wiring.file_size_limit = line_one().size();
+    wiring.file_size_limit = first_lines(1).size();
     return wiring;
 }
 
@@ -115,7 +111,7 @@ TEST_P(FileTooLargeAfterLineOne, IsReportedAfterTheRun)
     const StdinCase& param = GetParam();
     const Outcome outcome = run(file_taking_line_one(param.in), param.input);
 
-    EXPECT_EQ(outcome.out, line_one());
+    EXPECT_EQ(outcome.out, first_lines(1));
     EXPECT_EQ(outcome.error_writes, std::vector<std::string>{kTooLarge});
     EXPECT_EQ(outcome.status, Status::exited(1));
 }
@@ -133,7 +129,7 @@ TEST_F(FileTooLargeWhileWaiting, StillWaitsForTheNumberBeforeReporting)
     Program program(file_taking_line_one(Stdin::Pipe));
 
     ASSERT_EQ(program.next_event(), Event::WaitsForInput);
-    EXPECT_EQ(program.output(), line_one());
+    EXPECT_EQ(program.output(), first_lines(1));
     EXPECT_EQ(program.errors(), "");
 
     program.send("1\n");
@@ -151,7 +147,7 @@ TEST(FileTooLargeAtDefaultSignal, EndsTheProgramWithSigxfsz)
     const Outcome outcome = run(wiring);
 
     EXPECT_EQ(outcome.status, Status::signalled(SIGXFSZ));
-    EXPECT_EQ(outcome.out, line_one());
+    EXPECT_EQ(outcome.out, first_lines(1));
     EXPECT_EQ(outcome.err, "");
 }
 
@@ -175,8 +171,7 @@ TEST(PipeWithNoReaderAndSigpipeIgnored, IsReportedAsBrokenPipe)
 // moment that could race with the program.
 struct TerminalCase {
     const char* name;
-    int allowed;
-    std::string shown;
+    std::size_t allowed; // writes let through, one line each
 
     friend std::ostream& operator<<(std::ostream& os, const TerminalCase& test_case)
     {
@@ -195,7 +190,7 @@ TEST_P(TerminalGoneAway, IsReportedAfterTheRun)
     Program program(wiring);
 
     ASSERT_EQ(program.next_event(), Event::WaitsForInput);
-    EXPECT_EQ(program.output(), param.shown);
+    EXPECT_EQ(program.output(), first_lines(param.allowed, "\r\n"));
     EXPECT_EQ(program.errors(), "");
 
     program.send("\x04"); // Ctrl-D
@@ -205,10 +200,9 @@ TEST_P(TerminalGoneAway, IsReportedAfterTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stdout, TerminalGoneAway,
-                         ::testing::Values(TerminalCase{"FromLineOne", 0, ""},
-                                           TerminalCase{"AfterLineOne", 1, first_lines(1, "\r\n")},
-                                           TerminalCase{"AfterLineThree", 3,
-                                                        first_lines(3, "\r\n")}),
+                         ::testing::Values(TerminalCase{"FromLineOne", 0},
+                                           TerminalCase{"AfterLineOne", 1},
+                                           TerminalCase{"AfterLineThree", 3}),
                          CaseName());
 
 } // namespace
