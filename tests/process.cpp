@@ -741,6 +741,11 @@ void Program::note_input()
 
 Event Program::next_event()
 {
+    // Where /proc cannot be read, no wait can be seen: say so at once
+    // rather than run out of patience.
+    if (const std::optional<std::string>& problem = watch_problem()) {
+        throw std::runtime_error(*problem);
+    }
     Event event;
     await(
         [&] {

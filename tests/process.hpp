@@ -142,7 +142,8 @@ public:
     // Ends standard input, as closing the pipe does.
     void close_input();
 
-    // Waits until the program waits for input or ends.
+    // Waits until the program waits for input or ends. Throws, with the
+    // reason, where watch_problem() says no wait can be seen.
     Event next_event();
 
     // All that has come on standard output (pipe, socket or terminal) so
