@@ -135,6 +135,9 @@ for ((i = 0; i < count; i++)); do
         "${static_ratio[i]}" "${dynamic_ratio[i]}" "$floor_shown" "${ir[i]}" "${hwm[i]}" "${rss[i]}"
 done
 echo "(wall time: medians over $rounds rotated rounds of $runs runs of each, on CPU $cpu)"
+# The spread over rounds shows how much of a ratio is the machine's noise.
+cut -d' ' -f2 "$work/rounds-0" | sort -g |
+    awk '{ v[NR] = $1 } END { printf "format-demo / C static over the rounds: %.3fx to %.3fx\n", v[1], v[NR] }'
 
 verdict() { if (("$1")); then echo met; else echo "NOT met"; fi; }
 ratio_met=$(awk -v r="${static_ratio[0]}" 'BEGIN { print (r <= 1.05) }')
