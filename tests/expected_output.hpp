@@ -46,4 +46,12 @@ inline std::string expected_output(std::string_view line_break = "\n")
     return first_lines(expected_lines().size(), line_break);
 }
 
+// The reports on standard error, each the whole of one write.
+inline constexpr const char* kNoSpace = "format-demo: write error: No space left on device\n";
+inline constexpr const char* kBadDescriptor = "format-demo: write error: Bad file descriptor\n";
+inline constexpr const char* kTooLarge = "format-demo: write error: File too large\n";
+inline constexpr const char* kInputOutput = "format-demo: write error: Input/output error\n";
+inline constexpr const char* kBrokenPipe = "format-demo: write error: Broken pipe\n";
+inline constexpr const char* kExhausted = "format-demo: memory exhausted\n";
+
 } // namespace format_demo::test

@@ -56,12 +56,9 @@ TEST_P(LineBuffered, WriteFailureIsReported)
 
 INSTANTIATE_TEST_SUITE_P(
     Stdout, LineBuffered,
-    ::testing::Values(LineBufferedCase{"FileTooLargeAfterLineOne", Stdout::File, 1,
-                                       "format-demo: write error: File too large\n"},
-                      LineBufferedCase{"FileTooLargeAfterLineTwo", Stdout::File, 2,
-                                       "format-demo: write error: File too large\n"},
-                      LineBufferedCase{"FullDevice", Stdout::Full, std::nullopt,
-                                       "format-demo: write error: No space left on device\n"}),
+    ::testing::Values(LineBufferedCase{"FileTooLargeAfterLineOne", Stdout::File, 1, kTooLarge},
+                      LineBufferedCase{"FileTooLargeAfterLineTwo", Stdout::File, 2, kTooLarge},
+                      LineBufferedCase{"FullDevice", Stdout::Full, std::nullopt, kNoSpace}),
     CaseName());
 
 } // namespace

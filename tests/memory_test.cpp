@@ -25,7 +25,6 @@
 namespace format_demo::test {
 namespace {
 
-constexpr const char* kExhausted = "format-demo: memory exhausted\n";
 constexpr unsigned kMostAllocations = 10000; // far more than a run makes
 
 // A place for the preloaded library to say that it failed an allocation.
@@ -164,7 +163,7 @@ void one_report(const Failing& failing, unsigned& reported)
     const Outcome outcome = run(failing_allocation(failing, Stdin::Null, Stdout::Full));
     EXPECT_EQ(outcome.status, Status::exited(1));
     const std::vector<std::string> exhausted{kExhausted};
-    const std::vector<std::string> full{"format-demo: write error: No space left on device\n"};
+    const std::vector<std::string> full{kNoSpace};
     EXPECT_TRUE(outcome.error_writes == exhausted || outcome.error_writes == full)
         << ::testing::PrintToString(outcome.error_writes);
     reported += outcome.error_writes == exhausted ? 1U : 0U;

@@ -19,11 +19,6 @@
 namespace format_demo::test {
 namespace {
 
-constexpr const char* kNoSpace = "format-demo: write error: No space left on device\n";
-constexpr const char* kBadDescriptor = "format-demo: write error: Bad file descriptor\n";
-constexpr const char* kTooLarge = "format-demo: write error: File too large\n";
-constexpr const char* kInputOutput = "format-demo: write error: Input/output error\n";
-
 struct WriteCase {
     const char* name;
     Stdin in;
@@ -160,8 +155,7 @@ TEST(PipeWithNoReaderAndSigpipeIgnored, IsReportedAsBrokenPipe)
     const Outcome outcome = run(wiring);
 
     EXPECT_EQ(outcome.status, Status::exited(1));
-    EXPECT_EQ(outcome.error_writes,
-              std::vector<std::string>{"format-demo: write error: Broken pipe\n"});
+    EXPECT_EQ(outcome.error_writes, std::vector<std::string>{kBrokenPipe});
 }
 
 // On a terminal standard output is line-buffered: each line goes out as it
