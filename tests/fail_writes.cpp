@@ -5,6 +5,10 @@
 // at a moment, so a test of it has no race with the program.
 //
 //   fail-writes ALLOWED PROGRAM [ARGUMENT...]
+//   fail-writes --check [ANYTHING...]
+//
+// With --check it exits 0 where it can do this, and otherwise says why and
+// exits 77, so that a test of it can skip with the reason.
 //
 // A seccomp filter hands each write to descriptor 1 to a supervisor, a
 // child forked before the filter is installed, which lets the first ALLOWED
@@ -17,10 +21,12 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -31,13 +37,74 @@
 
 namespace {
 
-#if defined(__x86_64__)
-constexpr unsigned kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
-#else
-#error "fail-writes: no seccomp architecture for this target"
+// The audit architecture of this target's system calls: a filter must check
+// it before it trusts a system call's number. None where this list does not
+// know the target, or its kernel headers lack the value.
+#if defined(__x86_64__) && !defined(__ILP32__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_X86_64
+#elif defined(__i386__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_I386
+#elif defined(__aarch64__) && !defined(__AARCH64EB__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_AARCH64
+#elif defined(__arm__) && defined(__ARMEB__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_ARMEB
+#elif defined(__arm__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_ARM
+#elif defined(__mips__) && _MIPS_SIM == _ABIO32 && defined(__MIPSEB__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_MIPS
+#elif defined(__mips__) && _MIPS_SIM == _ABIO32
+#define FAIL_WRITES_ARCH AUDIT_ARCH_MIPSEL
+#elif defined(__mips__) && _MIPS_SIM == _ABIN32 && defined(__MIPSEB__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_MIPS64N32
+#elif defined(__mips__) && _MIPS_SIM == _ABIN32
+#define FAIL_WRITES_ARCH AUDIT_ARCH_MIPSEL64N32
+#elif defined(__mips__) && _MIPS_SIM == _ABI64 && defined(__MIPSEB__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_MIPS64
+#elif defined(__mips__) && _MIPS_SIM == _ABI64
+#define FAIL_WRITES_ARCH AUDIT_ARCH_MIPSEL64
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define FAIL_WRITES_ARCH AUDIT_ARCH_PPC64LE
+#elif defined(__powerpc64__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_PPC64
+#elif defined(__powerpc__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_PPC
+#elif defined(__s390x__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_S390X
+#elif defined(__s390__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_S390
+#elif defined(__riscv) && __riscv_xlen == 64
+#define FAIL_WRITES_ARCH AUDIT_ARCH_RISCV64
+#elif defined(__riscv) && __riscv_xlen == 32
+#define FAIL_WRITES_ARCH AUDIT_ARCH_RISCV32
+#elif defined(__loongarch64)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_LOONGARCH64
+#elif defined(__alpha__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_ALPHA
+#elif defined(__hppa__) && defined(__LP64__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_PARISC64
+#elif defined(__hppa__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_PARISC
+#elif defined(__m68k__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_M68K
+#elif defined(__sparc__) && defined(__arch64__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_SPARC64
+#elif defined(__sparc__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_SPARC
+#elif defined(__sh__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define FAIL_WRITES_ARCH AUDIT_ARCH_SHEL
+#elif defined(__sh__)
+#define FAIL_WRITES_ARCH AUDIT_ARCH_SH
 #endif
+
+#if defined(FAIL_WRITES_ARCH)
+constexpr std::optional<std::uint32_t> kArch = FAIL_WRITES_ARCH;
+#else
+constexpr std::optional<std::uint32_t> kArch;
+#endif
+
+// Each argument is 64 bits in seccomp_data, on 32-bit machines as well, in
+// the machine's byte order: a file descriptor is its low half.
+constexpr std::size_t kLowHalf = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0;
 
 [[noreturn]] void die(const char* what)
 {
@@ -46,16 +113,16 @@ constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
 }
 
 // Installs the filter on this process, and what it runs next; returns the
-// descriptor on which its writes to standard output are handed over.
+// descriptor on which its writes to standard output are handed over, or -1
+// with errno set.
 int install_filter()
 {
-    constexpr auto kDataArch = static_cast<unsigned>(offsetof(seccomp_data, arch));
-    constexpr auto kDataNr = static_cast<unsigned>(offsetof(seccomp_data, nr));
-    // The low half of the first argument, on a little-endian machine.
-    constexpr auto kDataFd = static_cast<unsigned>(offsetof(seccomp_data, args));
+    constexpr std::uint32_t kDataArch = offsetof(seccomp_data, arch);
+    constexpr std::uint32_t kDataNr = offsetof(seccomp_data, nr);
+    constexpr std::uint32_t kDataFd = offsetof(seccomp_data, args) + kLowHalf;
     std::array<sock_filter, 10> filter{{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kDataArch),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch.value_or(0), 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kDataNr),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
@@ -68,14 +135,30 @@ int install_filter()
     sock_fprog prog{static_cast<unsigned short>(filter.size()), filter.data()};
 
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
-        die("prctl(PR_SET_NO_NEW_PRIVS)");
+        return -1;
     }
-    const long listener =
-        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &prog);
-    if (listener < 0) {
-        die("seccomp");
+    return static_cast<int>(
+        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &prog));
+}
+
+// Whether this target and its kernel can have writes failed: 0, or 77 with
+// the reason on standard error. The filter it installs stays with this
+// process alone, which then ends.
+int check()
+{
+    if (!kArch) {
+        static_cast<void>(std::fputs(
+            "fail-writes: no seccomp audit architecture is known for this target\n", stderr));
+        return 77;
     }
-    return static_cast<int>(listener);
+    if (install_filter() < 0) {
+        static_cast<void>(std::fprintf(stderr,
+                                       "fail-writes: cannot install a seccomp filter "
+                                       "with a listener: %s\n",
+                                       std::strerror(errno)));
+        return 77;
+    }
+    return 0;
 }
 
 // One end of the socket on which the program's side hands the listener to
@@ -175,9 +258,17 @@ int main(int argc, char** argv)
 {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): argv is argc long
     const std::vector<char*> args(argv, argv + argc);
+    if (args.size() >= 2 && std::strcmp(args[1], "--check") == 0) {
+        return check();
+    }
     if (args.size() < 3) {
-        static_cast<void>(std::fputs("usage: fail-writes ALLOWED PROGRAM [ARGUMENT...]\n", stderr));
+        static_cast<void>(std::fputs("usage: fail-writes ALLOWED PROGRAM [ARGUMENT...]\n"
+                                     "       fail-writes --check\n",
+                                     stderr));
         return 125;
+    }
+    if (!kArch) {
+        return check();
     }
     const unsigned long allowed = std::strtoul(args[1], nullptr, 10);
     std::vector<char*> command(args.begin() + 2, args.end());
@@ -197,6 +288,9 @@ int main(int argc, char** argv)
     }
     close(sockets[1]);
     const int listener = install_filter();
+    if (listener < 0) {
+        die("seccomp");
+    }
     Handover(sockets[0]).send(listener);
     close(listener);
     close(sockets[0]);

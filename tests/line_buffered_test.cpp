@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Any line-buffered standard output, not only a terminal: stdbuf -oL makes
-// the program's stdout line-buffered (a library it preloads), and a write
-// that fails after line 1 must still be reported, with status 1.
+// Any line-buffered standard output, not only a terminal (stdbuf -oL, for
+// one): a preloaded library makes the program's stdout line-buffered, and a
+// write that fails after line 1 must still be reported, with status 1.
 
 #include "case_name.hpp"
 #include "expected_output.hpp"
@@ -44,7 +44,7 @@ TEST_P(LineBuffered, WriteFailureIsReported)
     if (param.lines_taken) {
         wiring.file_size_limit = first_lines(*param.lines_taken).size();
     }
-    wiring.launcher = {FORMAT_DEMO_STDBUF, "-oL"};
+    wiring.environment = {"LD_PRELOAD=" FORMAT_DEMO_LINE_BUFFERED_STDOUT};
     const Outcome outcome = run(wiring);
 
     if (param.lines_taken) {

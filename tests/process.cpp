@@ -42,7 +42,8 @@ constexpr milliseconds kCpuLook{100};
     throw std::system_error(error, std::generic_category(), what);
 }
 
-int check(int result, const char* what)
+// For any call that returns -1 and sets errno: int, ssize_t or long.
+template <class Result> Result check(Result result, const char* what)
 {
     if (result < 0) {
         fail(errno, what);
@@ -314,8 +315,7 @@ void drain(Program::Channel& channel, const char* what)
             recv(channel.fd.get(), probe.data(), 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
         if (size > 0) {
             std::string message(static_cast<std::size_t>(size), '\0');
-            check(static_cast<int>(recv(channel.fd.get(), message.data(), message.size(), 0)),
-                  what);
+            check(recv(channel.fd.get(), message.data(), message.size(), 0), what);
             channel.text += message;
             channel.writes.push_back(std::move(message));
         } else if (size == 0) {
@@ -834,8 +834,7 @@ std::string Program::output()
         struct stat info {};
         check(fstat(output_file_.get(), &info), "fstat");
         std::string content(static_cast<std::size_t>(info.st_size), '\0');
-        check(static_cast<int>(pread(output_file_.get(), content.data(), content.size(), 0)),
-              "pread");
+        check(pread(output_file_.get(), content.data(), content.size(), 0), "pread");
         return content;
     }
     if (terminal_ && out_.fd) {
