@@ -38,7 +38,11 @@ function(format_demo_link_lean target)
     endif()
 
     set(static OFF)
-    if(lean_STATIC AND MSVC)
+    if(lean_STATIC AND FORMAT_DEMO_STATIC_PROBLEM)
+        # A toolchain file knows better than a link check: set there.
+        message(STATUS "format-demo: not linking statically: ${FORMAT_DEMO_STATIC_PROBLEM}")
+        set(lean_STATIC OFF)
+    elseif(lean_STATIC AND MSVC)
         set(static ON) # the C and C++ runtimes, statically; untested here
         set_target_properties(${target} PROPERTIES
             MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")

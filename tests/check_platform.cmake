@@ -57,7 +57,8 @@ else()
 endif()
 
 field(18 2 machine_number)
-set(machines 3 "x86" 8 "MIPS" 21 "POWER" 22 "s390" 40 "ARM" 62 "x86-64" 183 "AArch64" 243 "RISC-V")
+set(machines 3 "x86" 4 "m68k" 8 "MIPS" 15 "PA-RISC" 20 "PowerPC" 21 "POWER" 22 "s390" 40 "ARM"
+    43 "SPARC" 62 "x86-64" 183 "AArch64" 243 "RISC-V" 36902 "Alpha")
 list(FIND machines ${machine_number} found)
 if(found EQUAL -1)
     message(FATAL_ERROR "${PROGRAM}: ELF machine ${machine_number} is not in this check's list")
