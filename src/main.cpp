@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
@@ -14,17 +15,6 @@
 #include <sstream>
 
 namespace {
-
-// Copies the line buffer's text to standard output. A buffer that could not
-// grow keeps that in its state and takes no more text: its line is cut
-// short, and must not go out as if it were whole.
-void emit(const std::ostringstream& line)
-{
-    if (!line) {
-        throw std::bad_alloc();
-    }
-    std::cout << line.str();
-}
 
 // Reports on standard error in one write, so that reports from programs
 // sharing it do not interleave. Composed on the stack: a report of memory
@@ -43,11 +33,35 @@ int report(const char* what, int error = 0)
     return 1;
 }
 
+// Installed as the new-handler, which operator new calls where it would
+// otherwise throw: memory that runs out anywhere, in the read as well, is
+// reported from here, and that needs no memory for an exception, of which
+// there may be none left either. The lines already handed to standard
+// output go out whole before the report; there is no wait for input, as
+// nothing is left worth showing.
+[[noreturn]] void memory_exhausted()
+{
+    std::cout.flush();
+    std::_Exit(report("memory exhausted"));
+}
+
+// Copies the line buffer's text to standard output. A buffer that could not
+// grow keeps that in its state and takes no more text: its line is cut
+// short, and must not go out as if it were whole.
+void emit(const std::ostringstream& line)
+{
+    if (!line) {
+        memory_exhausted();
+    }
+    std::cout << line.str();
+}
+
 } // namespace
 
 int main()
-try {
+{
     constexpr float sample = 199.9273F;
+    std::set_new_handler(memory_exhausted);
     errno = 0; // so that a failure with no cause of its own is not given an old one
 
     // One buffer for every line: emptying it with str("") keeps its format
@@ -102,7 +116,4 @@ try {
         return report("write error", write_errno);
     }
     return 0;
-} catch (const std::bad_alloc&) {
-    // Nothing left worth showing, so no wait for input either.
-    return report("memory exhausted");
 }

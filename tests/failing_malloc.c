@@ -3,7 +3,9 @@
  * FORMAT_DEMO_FAIL_ALLOCATION (counted from 1 once the program's libraries
  * have started, over malloc, calloc, realloc and the aligned forms, which
  * operator new comes down to); with a '+' after the number, that one and
- * every later one, as an exhausted heap would.
+ * every later one, as an exhausted heap would. "all" fails every one from
+ * the process's first on, before its libraries have started, so that the
+ * C++ runtime has no memory set aside for throwing exceptions either.
  * At the first it fails, it creates the file FORMAT_DEMO_ALLOCATION_REPORT,
  * so that a test can sweep the number until a run has none left to fail.
  * Every other call goes to the C library's own allocator. */
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 /* glibc's allocator under its own names: no lookup, which could allocate. */
@@ -24,6 +27,7 @@ extern void* __libc_memalign(size_t alignment, size_t size);
 static unsigned long calls;
 static unsigned long fail_at; /* 0: fail none, or none yet */
 static int and_after;
+static int every_one;
 static const char* report;
 
 /* Counting starts here, once the libraries the program links with have
@@ -40,9 +44,25 @@ __attribute__((constructor)) static void start_counting(void)
     report = getenv("FORMAT_DEMO_ALLOCATION_REPORT");
 }
 
+/* Before any constructor has run: the environment is there already. */
+static int fails_from_the_start(void)
+{
+    static int known;
+    if (!known) {
+        const char* number = getenv("FORMAT_DEMO_FAIL_ALLOCATION");
+        every_one = number != NULL && strcmp(number, "all") == 0;
+        known = 1;
+    }
+    return every_one;
+}
+
 static int fails(void)
 {
     static int reported;
+    if (fails_from_the_start()) {
+        errno = ENOMEM;
+        return 1;
+    }
     if (fail_at == 0) {
         return 0;
     }
