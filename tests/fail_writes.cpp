@@ -5,14 +5,19 @@
 // at a moment, so a test of it has no race with the program.
 //
 //   fail-writes ALLOWED PROGRAM [ARGUMENT...]
+//   fail-writes --hold ALLOWED PROGRAM [ARGUMENT...]
 //   fail-writes --check [ANYTHING...]
 //
+// With --hold, the writes after the first ALLOWED are not failed but held,
+// the program asleep in them, until the terminal on its standard output
+// hangs up; then they go on, to meet the hung-up terminal. A test can so
+// hang the terminal up while the program is at a known write.
 // With --check it exits 0 where it can do this, and otherwise says why and
 // exits 77, so that a test of it can skip with the reason.
 //
 // A seccomp filter hands each write to descriptor 1 to a supervisor, a
 // child forked before the filter is installed, which lets the first ALLOWED
-// through and fails the rest. It ends when the program does.
+// through and fails or holds the rest. It ends when the program does.
 
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -219,10 +224,29 @@ private:
     int socket_;
 };
 
-// Answers each handed-over write until the program has ended. Keeps none of
-// the program's standard descriptors, so that their ends close with it.
-[[noreturn]] void supervise(const Handover& handover, unsigned long allowed)
+// Waits until the terminal `terminal` hangs up, or the program ends.
+void await_hang_up(int terminal, int listener)
 {
+    while (true) {
+        std::array<pollfd, 2> watched{pollfd{terminal, 0, 0}, pollfd{listener, 0, 0}};
+        if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
+            std::_Exit(125);
+        }
+        if ((watched[1].revents & POLLHUP) != 0) {
+            std::_Exit(0); // the program has ended
+        }
+        if ((watched[0].revents & POLLHUP) != 0) {
+            return;
+        }
+    }
+}
+
+// Answers each handed-over write until the program has ended. Keeps none of
+// the program's standard descriptors, so that their ends close with it, but
+// with `hold` a watch on its terminal.
+[[noreturn]] void supervise(const Handover& handover, unsigned long allowed, bool hold)
+{
+    const int terminal = hold ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         dup2(null, fd);
@@ -245,6 +269,9 @@ private:
         if (allowed > 0) {
             --allowed;
             response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        } else if (hold) {
+            await_hang_up(terminal, listener);
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
         } else {
             response.error = -EIO;
         }
@@ -261,8 +288,10 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && std::strcmp(args[1], "--check") == 0) {
         return check();
     }
-    if (args.size() < 3) {
-        static_cast<void>(std::fputs("usage: fail-writes ALLOWED PROGRAM [ARGUMENT...]\n"
+    const bool hold = args.size() >= 2 && std::strcmp(args[1], "--hold") == 0;
+    const std::size_t first = hold ? 2 : 1;
+    if (args.size() < first + 2) {
+        static_cast<void>(std::fputs("usage: fail-writes [--hold] ALLOWED PROGRAM [ARGUMENT...]\n"
                                      "       fail-writes --check\n",
                                      stderr));
         return 125;
@@ -270,8 +299,8 @@ int main(int argc, char** argv)
     if (!kArch) {
         return check();
     }
-    const unsigned long allowed = std::strtoul(args[1], nullptr, 10);
-    std::vector<char*> command(args.begin() + 2, args.end());
+    const unsigned long allowed = std::strtoul(args[first], nullptr, 10);
+    std::vector<char*> command(args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end());
     command.push_back(nullptr);
 
     std::array<int, 2> sockets{};
@@ -284,7 +313,7 @@ int main(int argc, char** argv)
     }
     if (supervisor == 0) {
         close(sockets[0]);
-        supervise(Handover(sockets[1]), allowed);
+        supervise(Handover(sockets[1]), allowed, hold);
     }
     close(sockets[1]);
     const int listener = install_filter();

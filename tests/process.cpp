@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
 #include <iomanip>
 #include <iterator>
 #include <poll.h>
@@ -138,21 +139,22 @@ private:
 
 class SpawnAttributes {
 public:
-    SpawnAttributes(bool new_session, bool ignore_sigxfsz, bool ignore_sigpipe)
+    SpawnAttributes(bool new_session, const sigset_t& ignored)
     {
         check_spawn(posix_spawnattr_init(&attributes_), "spawn attributes");
-        // The harness ignores SIGPIPE and SIGXFSZ for itself; the program
-        // gets the default actions and an empty signal mask, as from a
-        // shell, unless the test asks for one to stay ignored.
+        // The harness ignores SIGPIPE, SIGXFSZ and SIGHUP for itself, and
+        // may have been started with others ignored (SIGINT and SIGQUIT, in
+        // the background of a shell); the program gets every signal at its
+        // default and an empty signal mask, as from an interactive shell,
+        // but those the test asks to stay ignored.
         sigset_t none;
         sigset_t defaults;
         sigemptyset(&none);
-        sigemptyset(&defaults);
-        if (!ignore_sigpipe) {
-            sigaddset(&defaults, SIGPIPE);
-        }
-        if (!ignore_sigxfsz) {
-            sigaddset(&defaults, SIGXFSZ);
+        sigfillset(&defaults);
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (sigismember(&ignored, signal) == 1) {
+                sigdelset(&defaults, signal);
+            }
         }
         check_spawn(posix_spawnattr_setsigmask(&attributes_, &none), "setsigmask");
         check_spawn(posix_spawnattr_setsigdefault(&attributes_, &defaults), "setsigdefault");
@@ -196,13 +198,15 @@ private:
 };
 
 // A pipe whose reader is gone must fail a write with EPIPE in the harness,
-// and a write past a file-size limit with EFBIG, not kill it.
+// and a write past a file-size limit with EFBIG, not kill it; a program
+// spawned with one of these or SIGHUP to stay ignored inherits it so.
 void ignore_signals()
 {
-    static const bool ignored =
-        std::signal(SIGPIPE, SIG_IGN) != SIG_ERR && std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
+                                std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+                                std::signal(SIGHUP, SIG_IGN) != SIG_ERR;
     if (!ignored) {
-        throw std::runtime_error("cannot ignore SIGPIPE and SIGXFSZ");
+        throw std::runtime_error("cannot ignore SIGPIPE, SIGXFSZ and SIGHUP");
     }
 }
 
@@ -223,7 +227,7 @@ std::optional<std::string> read_proc(pid_t pid, const char* name)
 {
     const std::string path = proc_root() + "/" + std::to_string(pid) + "/" + name;
     const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    std::array<char, 1024> text{};
+    std::array<char, 4096> text{};
     const ssize_t got = file ? read(file.get(), text.data(), text.size()) : -1;
     if (got <= 0) {
         if (got == 0) {
@@ -236,13 +240,24 @@ std::optional<std::string> read_proc(pid_t pid, const char* name)
 
 // "syscall" holds the number of the system call the process sleeps in and
 // then its arguments, or "running" when it is not asleep.
-bool sleeps_reading_stdin(const std::string& syscall)
+bool sleeps_in(const std::string& syscall, std::initializer_list<long> numbers, int fd)
 {
     std::istringstream fields(syscall);
     long number = -1;
-    unsigned long first_argument = 1;
+    unsigned long first_argument = 0;
     fields >> number >> std::hex >> first_argument; // "running" fails the read
-    return fields && number == SYS_read && first_argument == 0;
+    return fields && std::find(numbers.begin(), numbers.end(), number) != numbers.end() &&
+           first_argument == static_cast<unsigned long>(fd);
+}
+
+bool sleeps_reading_stdin(const std::string& syscall)
+{
+    return sleeps_in(syscall, {SYS_read}, STDIN_FILENO);
+}
+
+bool sleeps_writing_stdout(const std::string& syscall)
+{
+    return sleeps_in(syscall, {SYS_write, SYS_writev}, STDOUT_FILENO);
 }
 
 // The processor time, user and system, that "stat" shows the process has
@@ -417,6 +432,8 @@ std::ostream& operator<<(std::ostream& os, Event::Kind kind)
     switch (kind) {
     case Event::WaitsForInput:
         return os << "waits for input";
+    case Event::HeldInWrite:
+        return os << "is held in a write to standard output";
     case Event::Ended:
         return os << "ended";
     case Event::TimedOut:
@@ -432,6 +449,22 @@ std::ostream& operator<<(std::ostream& os, const Event& event)
         os << "; " << event.detail;
     }
     return os;
+}
+
+sigset_t ignored_signals(const Wiring& wiring)
+{
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    if (wiring.sigpipe_ignored) {
+        sigaddset(&ignored, SIGPIPE);
+    }
+    if (wiring.file_size_limit && wiring.sigxfsz_ignored) {
+        sigaddset(&ignored, SIGXFSZ);
+    }
+    if (wiring.sighup_ignored) {
+        sigaddset(&ignored, SIGHUP);
+    }
+    return ignored;
 }
 
 const std::optional<std::string>& watch_problem()
@@ -459,6 +492,9 @@ Program::Program(const Wiring& wiring)
     ignore_signals();
     if (wiring.file_size_limit && wiring.out != Stdout::File) {
         throw std::invalid_argument("a file-size limit needs standard output on a file");
+    }
+    if (wiring.stderr_on_stdout && wiring.out != Stdout::Pipe && wiring.out != Stdout::Socket) {
+        throw std::invalid_argument("standard error shares a pipe or a socket only");
     }
     // Either both on the terminal or neither: the harness reads the
     // terminal's output only where it also types the program's input.
@@ -539,11 +575,15 @@ Program::Program(const Wiring& wiring)
         break;
     }
 
-    Pair error_socket = make_message_socket();
-    actions.dup2(error_socket.theirs.get(), STDERR_FILENO);
-    child_ends.push_back(std::move(error_socket.theirs));
-    err_.fd = std::move(error_socket.ours);
-    err_.messages = true;
+    if (wiring.stderr_on_stdout) {
+        actions.dup2(STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        Pair error_socket = make_message_socket();
+        actions.dup2(error_socket.theirs.get(), STDERR_FILENO);
+        child_ends.push_back(std::move(error_socket.theirs));
+        err_.fd = std::move(error_socket.ours);
+        err_.messages = true;
+    }
 
     std::vector<std::string> args = wiring.launcher;
     args.emplace_back(FORMAT_DEMO_EXECUTABLE);
@@ -574,9 +614,7 @@ Program::Program(const Wiring& wiring)
     const std::vector<char*> argv = pointers(args);
     const std::vector<char*> envp = pointers(environment);
 
-    const SpawnAttributes attributes(wiring.in == Stdin::Terminal,
-                                     wiring.file_size_limit && wiring.sigxfsz_ignored,
-                                     wiring.sigpipe_ignored);
+    const SpawnAttributes attributes(wiring.in == Stdin::Terminal, ignored_signals(wiring));
     {
         std::optional<FileSizeLimit> limit;
         if (wiring.file_size_limit) {
@@ -723,6 +761,24 @@ void Program::send(std::string_view text)
     write_all(input_, text, "write to standard input");
 }
 
+void Program::hang_up()
+{
+    if (!terminal_) {
+        throw std::logic_error("only a terminal hangs up");
+    }
+    input_.reset();
+    out_.fd.reset();
+}
+
+std::string Program::proc_file(const char* name) const
+{
+    std::optional<std::string> text = read_proc(pid_, name);
+    if (!text) {
+        fail(errno, proc_root() + "/" + std::to_string(pid_) + "/" + name);
+    }
+    return *std::move(text);
+}
+
 void Program::close_input()
 {
     if (!terminal_ && input_) {
@@ -741,11 +797,25 @@ void Program::note_input()
 
 Event Program::next_event()
 {
-    // Where /proc cannot be read, no wait can be seen: say so at once
+    return next_sleep(Event::WaitsForInput);
+}
+
+Event Program::next_held_write()
+{
+    return next_sleep(Event::HeldInWrite);
+}
+
+// Waits until the program ends or sleeps in the system call that `asleep`
+// names: a read of standard input with all input sent so far taken, or a
+// write to standard output.
+Event Program::next_sleep(Event::Kind asleep)
+{
+    // Where /proc cannot be read, no sleep can be seen: say so at once
     // rather than run out of patience.
     if (const std::optional<std::string>& problem = watch_problem()) {
         throw std::runtime_error(*problem);
     }
+    const bool reading = asleep == Event::WaitsForInput;
     Event event;
     await(
         [&] {
@@ -757,7 +827,7 @@ Event Program::next_event()
             // sent; a sleep in read after that is a new wait, not the old one.
             int queued = 0;
             const Fd& queue = terminal_ ? terminal_ : input_;
-            if (queue) {
+            if (reading && queue) {
                 check(ioctl(queue.get(), FIONREAD, &queued), "ioctl(FIONREAD)");
             }
             if (queued != 0) {
@@ -781,11 +851,18 @@ Event Program::next_event()
             }
             last_proc_ =
                 "syscall " + escaped(*syscall) + ", reads finished " + std::to_string(*reads);
+            if (!reading && sleeps_writing_stdout(*syscall)) {
+                event.kind = asleep;
+                return true;
+            }
+            if (!reading) {
+                return false;
+            }
             // A wakeup takes a moment to show: until a read has finished
             // since the last input, the sleep seen may still be the old one.
             const bool woke = !reads_at_input_ || *reads > *reads_at_input_;
             if (woke && sleeps_reading_stdin(*syscall)) {
-                event.kind = Event::WaitsForInput;
+                event.kind = asleep;
                 return true;
             }
             return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -73,6 +74,12 @@ struct Wiring {
     // SIGPIPE ignored, as some shells and services leave it: a write to a
     // pipe with no reader then fails with EPIPE instead of ending the program.
     bool sigpipe_ignored = false;
+    // SIGHUP ignored, as nohup leaves it: a terminal that hangs up then
+    // fails the program's reads and writes instead of ending it.
+    bool sighup_ignored = false;
+    // Standard error on the same channel as standard output (Stdout::Pipe
+    // or Socket), as `2>&1` puts it, so that their order shows.
+    bool stderr_on_stdout = false;
     // Runs the program in its place, as the same process: the command line
     // before the program's path. For faults the wiring alone cannot make.
     std::vector<std::string> launcher{};
@@ -105,6 +112,7 @@ struct Status {
 struct Event {
     enum Kind {
         WaitsForInput, // asleep in a read of standard input, all input sent so far taken
+        HeldInWrite,   // asleep in a write to standard output
         Ended,
         TimedOut, // neither, for all of kPatience or kMostCpuTime
     };
@@ -119,6 +127,10 @@ std::ostream& operator<<(std::ostream& os, Event::Kind kind);
 // Shows bytes as a C++ literal would, so that control characters and the
 // terminal's line breaks can be seen in a failure.
 std::string escaped(std::string_view text);
+
+// The signals a program is started with ignored: all others are at their
+// defaults.
+sigset_t ignored_signals(const Wiring& wiring);
 
 // Why the harness cannot see a program wait on this system (its /proc files
 // cannot be read), or nothing when it can. Asked once, of a live program.
@@ -145,6 +157,16 @@ public:
     // Waits until the program waits for input or ends. Throws, with the
     // reason, where watch_problem() says no wait can be seen.
     Event next_event();
+    // The same for a write to standard output that does not return, as
+    // when a launcher holds it.
+    Event next_held_write();
+
+    // Closes every descriptor of the terminal's other side that the harness
+    // holds, as when a terminal window is closed: the terminal hangs up.
+    void hang_up();
+
+    // A file of /proc/PID, such as "status", read while the program runs.
+    [[nodiscard]] std::string proc_file(const char* name) const;
 
     // All that has come on standard output (pipe, socket or terminal) so
     // far, or the whole file it goes to. Called while the program waits for
@@ -176,6 +198,7 @@ public:
 
 private:
     template <class Done> bool await(Done done, std::chrono::milliseconds tick);
+    Event next_sleep(Event::Kind asleep);
     void collect();
     bool ended();
     void write_all(const Fd& fd, std::string_view text, const char* what);

@@ -5,6 +5,7 @@
 
 #include "case_name.hpp"
 #include "expected_output.hpp"
+#include "fail_writes.hpp"
 #include "process.hpp"
 #include "watched.hpp"
 
@@ -12,9 +13,7 @@
 
 #include <csignal>
 #include <cstddef>
-#include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,38 +175,7 @@ struct TerminalCase {
     }
 };
 
-// Why the launcher cannot fail writes on this target or kernel, or nothing
-// when it can: it answers for itself.
-const std::optional<std::string>& fail_writes_problem()
-{
-    static const std::optional<std::string> problem = []() -> std::optional<std::string> {
-        Wiring wiring{Stdin::Null, Stdout::Pipe};
-        wiring.launcher = {FORMAT_DEMO_FAIL_WRITES, "--check"};
-        Program check(wiring);
-        const Status status = check.wait_for_exit();
-        if (status == Status::exited(0)) {
-            return std::nullopt;
-        }
-        std::ostringstream why;
-        why << "fail-writes --check: " << status << ": " << check.errors();
-        return why.str();
-    }();
-    return problem;
-}
-
-class TerminalGoneAway : public Watched<::testing::TestWithParam<TerminalCase>> {
-protected:
-    void SetUp() override
-    {
-        Watched::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        if (const auto& problem = fail_writes_problem()) {
-            GTEST_SKIP() << *problem;
-        }
-    }
-};
+class TerminalGoneAway : public FailingWrites<::testing::TestWithParam<TerminalCase>> {};
 
 TEST_P(TerminalGoneAway, IsReportedAfterTheRun)
 {
