@@ -12,8 +12,42 @@
 # or
 #   FULL_DEVICE_REPORT  with standard output on /dev/full: standard error
 #                       must be this and a line break, the status 1
+# and, for either,
+#   ENVIRONMENT         NAME=VALUE entries to run the program with
+#   LOCALE              a locale such as de_DE.UTF-8, made first with
+#   LOCALEDEF           this localedef from the C library's sources into
+#                       WORK, and run under, named by LC_ALL and LOCPATH;
+#                       where the sources are missing, the test is skipped
 
 file(MAKE_DIRECTORY "${WORK}")
+
+if(DEFINED LOCALE)
+    string(REGEX MATCH "^[^.]+" source "${LOCALE}")
+    set(sources /usr/share/i18n/locales)
+    if(NOT EXISTS "${sources}/${source}")
+        # Matched by the test's SKIP_REGULAR_EXPRESSION.
+        message("format-demo-test-skipped: no ${sources}/${source} to make ${LOCALE} from "
+            "(Debian: apt-get install locales)")
+        return()
+    endif()
+    string(REGEX MATCH "[^.]+$" charmap "${LOCALE}")
+    file(MAKE_DIRECTORY "${WORK}/locales")
+    execute_process(COMMAND ${LOCALEDEF} -i ${source} -f ${charmap} "${WORK}/locales/${LOCALE}"
+        RESULT_VARIABLE made OUTPUT_VARIABLE made_output ERROR_VARIABLE made_output)
+    # The locale must be one the C library loads, or the test shows nothing.
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env "LOCPATH=${WORK}/locales" "LC_ALL=${LOCALE}"
+            locale decimal_point
+        OUTPUT_VARIABLE point ERROR_VARIABLE point_errors OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT made EQUAL 0 OR NOT point STREQUAL "," OR NOT point_errors STREQUAL "")
+        message(FATAL_ERROR "could not make ${LOCALE} with a decimal comma: localedef gave "
+            "${made}: ${made_output}; its decimal point is '${point}' ${point_errors}")
+    endif()
+    list(APPEND ENVIRONMENT "LOCPATH=${WORK}/locales" "LC_ALL=${LOCALE}")
+endif()
+if(DEFINED ENVIRONMENT)
+    set(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${COMMAND})
+endif()
 
 if(DEFINED FULL_DEVICE_REPORT)
     set(stdout /dev/full)

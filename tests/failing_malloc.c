@@ -6,14 +6,18 @@
  * every later one, as an exhausted heap would. "all" fails every one from
  * the process's first on, before its libraries have started, so that the
  * C++ runtime has no memory set aside for throwing exceptions either.
- * At the first it fails, it creates the file FORMAT_DEMO_ALLOCATION_REPORT,
- * so that a test can sweep the number until a run has none left to fail.
+ * At each it fails, it writes to the file FORMAT_DEMO_ALLOCATION_REPORT
+ * how many bytes the program had handed to standard output by then: those
+ * the file on descriptor 1 holds, and those in the C library's buffer for
+ * stdout (glibc's). A test so knows that a run met a failure, and what must
+ * be out when it ends.
  * Every other call goes to the C library's own allocator. */
 
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -56,9 +60,27 @@ static int fails_from_the_start(void)
     return every_one;
 }
 
+/* Written without stdio or the heap: either may be where the failure is. */
+static void note_handed_out(void)
+{
+    const off_t written = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    const long pending = stdout->_IO_write_ptr - stdout->_IO_write_base;
+    unsigned long count = (written > 0 ? (unsigned long)written : 0) + (unsigned long)pending;
+    char digits[24];
+    size_t at = sizeof digits;
+    do {
+        digits[--at] = (char)('0' + count % 10);
+        count /= 10;
+    } while (count != 0);
+    const int fd = open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        (void)!write(fd, digits + at, sizeof digits - at);
+        close(fd);
+    }
+}
+
 static int fails(void)
 {
-    static int reported;
     if (fails_from_the_start()) {
         errno = ENOMEM;
         return 1;
@@ -75,12 +97,8 @@ static int fails(void)
     if (!and_after) {
         fail_at = 0; /* the one failure is given */
     }
-    if (report != NULL && !reported) {
-        reported = 1;
-        const int fd = open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-        }
+    if (report != NULL) {
+        note_handed_out();
     }
     errno = ENOMEM;
     return 1;

@@ -15,9 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -46,13 +51,19 @@ public:
         std::filesystem::remove(path_, ignored);
     }
 
-    // Whether the allocation was failed in the run since the last call.
-    bool taken()
+    // What the library noted of the runs since clear(): the bytes the
+    // program had handed to standard output when an allocation was failed,
+    // or nothing if none was.
+    [[nodiscard]] std::optional<std::size_t> handed_out() const
     {
-        const bool made = std::filesystem::exists(path_);
-        std::filesystem::remove(path_);
-        return made;
+        std::ifstream noted(path_);
+        std::size_t bytes = 0;
+        if (!(noted >> bytes)) {
+            return std::nullopt;
+        }
+        return bytes;
     }
+    void clear() const { std::filesystem::remove(path_); }
     [[nodiscard]] std::string path() const { return path_.string(); }
 
 private:
@@ -80,6 +91,22 @@ bool whole_lines_of_the_output(const std::string& out)
 {
     const std::string all = expected_output();
     return all.compare(0, out.size(), out) == 0 && (out.empty() || out.back() == '\n');
+}
+
+// The whole output and status 0, or one report and status 1 after whole
+// lines of it; which, it returns.
+bool expect_lines_or_report(const std::string& out, const std::vector<std::string>& error_writes,
+                            const Status& status)
+{
+    if (status == Status::exited(0)) {
+        EXPECT_EQ(out, expected_output());
+        EXPECT_EQ(error_writes, std::vector<std::string>{});
+        return false;
+    }
+    EXPECT_EQ(status, Status::exited(1));
+    EXPECT_EQ(error_writes, std::vector<std::string>{kExhausted});
+    EXPECT_TRUE(whole_lines_of_the_output(out)) << escaped(out);
+    return true;
 }
 
 struct ExhaustionCase {
@@ -110,7 +137,9 @@ void sweep_allocations(const ExhaustionCase& test_case, CheckRun check_run)
         const Failing failing{std::to_string(number) + test_case.and_after, mark};
         SCOPED_TRACE("FORMAT_DEMO_FAIL_ALLOCATION=" + failing.allocations);
         check_run(failing, reported);
-        if (::testing::Test::HasFatalFailure() || !mark.taken()) {
+        const bool failed = mark.handed_out().has_value();
+        mark.clear();
+        if (::testing::Test::HasFatalFailure() || !failed) {
             break; // a broken run, or every allocation has been failed
         }
     }
@@ -176,9 +205,170 @@ TEST_P(MemoryExhaustedAndOutputFailing, GivesOneReport)
     sweep_allocations(GetParam(), one_report);
 }
 
+// On a file, what the program had handed to standard output when memory
+// ran out is all there when it has ended: nothing handed out is lost.
+void handed_out_is_out(const Failing& failing, unsigned& reported)
+{
+    const Outcome outcome = run(failing_allocation(failing, Stdin::Null, Stdout::File));
+    if (!expect_lines_or_report(outcome.out, outcome.error_writes, outcome.status)) {
+        return;
+    }
+    ++reported;
+    const std::optional<std::size_t> handed = failing.mark.handed_out();
+    ASSERT_TRUE(handed) << "reported, but no allocation was failed";
+    EXPECT_EQ(outcome.out, expected_output().substr(0, *handed));
+}
+
+class MemoryExhaustedOnAFile : public ::testing::TestWithParam<ExhaustionCase> {};
+
+TEST_P(MemoryExhaustedOnAFile, LeavesOutNothingHandedOut)
+{
+    sweep_allocations(GetParam(), handed_out_is_out);
+}
+
+// With standard error on standard output's socket, as `2>&1` puts it, the
+// report comes after every line written.
+void report_comes_last(const Failing& failing, unsigned& reported)
+{
+    Wiring wiring = failing_allocation(failing, Stdin::Null, Stdout::Socket);
+    wiring.stderr_on_stdout = true;
+    Program program(wiring);
+    const Status status = program.wait_for_exit();
+    std::vector<std::string> writes = program.output_writes();
+    const bool report_last = !writes.empty() && writes.back() == kExhausted;
+    std::vector<std::string> reports;
+    if (report_last) {
+        writes.pop_back();
+        reports.emplace_back(kExhausted);
+    }
+    std::string lines;
+    for (const std::string& write : writes) {
+        lines += write;
+    }
+    reported += expect_lines_or_report(lines, reports, status) ? 1U : 0U;
+}
+
+class MemoryExhaustedWithStderrOnStdout : public ::testing::TestWithParam<ExhaustionCase> {};
+
+TEST_P(MemoryExhaustedWithStderrOnStdout, ReportsAfterTheLines)
+{
+    sweep_allocations(GetParam(), report_comes_last);
+}
+
 INSTANTIATE_TEST_SUITE_P(Heap, MemoryExhausted, ::testing::ValuesIn(kExhaustionCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Heap, MemoryExhaustedOnAFile, ::testing::ValuesIn(kExhaustionCases),
+                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(Heap, MemoryExhaustedWithStderrOnStdout,
+                         ::testing::ValuesIn(kExhaustionCases), CaseName{});
 INSTANTIATE_TEST_SUITE_P(Heap, MemoryExhaustedAndOutputFailing,
                          ::testing::ValuesIn(kExhaustionCases), CaseName{});
+
+// Every allocation failing from the process's first one on, before the C++
+// runtime could set aside memory for throwing exceptions: still the report,
+// never an abort.
+TEST(MemoryExhaustedFromTheStart, IsReportedWithoutAnException)
+{
+    const FailureMark mark;
+    const Outcome outcome = run(failing_allocation({"all", mark}, Stdin::Null, Stdout::Pipe));
+    EXPECT_EQ(outcome.status, Status::exited(1));
+    EXPECT_EQ(outcome.error_writes, std::vector<std::string>{kExhausted});
+    EXPECT_TRUE(whole_lines_of_the_output(outcome.out)) << escaped(outcome.out);
+}
+
+// A memory limit, RLIMIT_AS as `ulimit -v` sets it, under which prlimit
+// runs the program.
+Wiring limited(std::size_t bytes, Stdin input)
+{
+    Wiring wiring{input, Stdout::Pipe};
+    wiring.launcher = {FORMAT_DEMO_PRLIMIT, "--as=" + std::to_string(bytes)};
+    return wiring;
+}
+
+// The dynamic loader could not set the program up (map its libraries, or
+// its thread's storage): before main, and not the program's to report. It
+// ends such a run with status 127, which the program never gives, or, as
+// glibc's i386 loader does at some limits, crashes on a mapping it could
+// not make, with nothing written.
+bool loader_failed(const Outcome& outcome)
+{
+    const bool crashed = outcome.status == Status::signalled(SIGSEGV) && outcome.err.empty();
+    return outcome.out.empty() && (outcome.status == Status::exited(127) || crashed);
+}
+
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kLowestLimit = std::size_t{1} << 20;   // where no build loads
+constexpr std::size_t kHighestLimit = std::size_t{64} << 20; // far more than a run needs
+
+class MemoryLimit : public Watched<> {
+protected:
+    void SetUp() override
+    {
+        Watched::SetUp();
+        if (std::string_view(FORMAT_DEMO_PRLIMIT).empty()) {
+            GTEST_SKIP() << "prlimit (util-linux) is not installed";
+        }
+    }
+};
+
+// From below where the program loads, a page at a time, up to where it
+// writes the lines: each limit gives the lines and 0, or the report and 1,
+// never an abort or another signal. Below the first that loads, the loader
+// fails on its own.
+TEST_F(MemoryLimit, EachStepGivesTheLinesOrTheReport)
+{
+    bool loaded = false;
+    std::size_t limit = kLowestLimit;
+    for (; limit < kHighestLimit; limit += kPage) {
+        SCOPED_TRACE("RLIMIT_AS " + std::to_string(limit));
+        const Outcome outcome = run(limited(limit, Stdin::Null));
+        if (!loaded && loader_failed(outcome)) {
+            continue;
+        }
+        loaded = true;
+        if (!expect_lines_or_report(outcome.out, outcome.error_writes, outcome.status) ||
+            HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(limit, kLowestLimit) << "the program loaded under the lowest limit tried";
+    EXPECT_LT(limit, kHighestLimit) << "the program never wrote the lines";
+}
+
+// The lowest limit, to a page, under which the program writes the lines.
+std::size_t lowest_limit_that_writes_the_lines()
+{
+    std::size_t low = kLowestLimit; // fails
+    std::size_t high = kHighestLimit;
+    while (high - low > kPage) {
+        const std::size_t middle = (low + (high - low) / 2) / kPage * kPage;
+        (run(limited(middle, Stdin::Null)).status == Status::exited(0) ? high : low) = middle;
+    }
+    return high;
+}
+
+// libc++ keeps every digit of a number it reads, so that a long one runs
+// the read out of memory: reported as anywhere else. libstdc++ keeps none,
+// and reads to the end.
+TEST_F(MemoryLimit, LongNumberReadIsReportedWhereItRunsOut)
+{
+    constexpr std::size_t kHeadroom = std::size_t{2} << 20;
+    Program program(limited(lowest_limit_that_writes_the_lines() + kHeadroom, Stdin::Pipe));
+    ASSERT_EQ(program.next_event(), Event::WaitsForInput);
+
+    const std::string digits(std::size_t{1} << 20, '1');
+    for (int megabyte = 0; megabyte < 16 && !program.ended(); ++megabyte) {
+        program.send(digits);
+    }
+    program.close_input();
+    const Status status = program.wait_for_exit();
+
+    const bool reported = expect_lines_or_report(program.output(), program.error_writes(), status);
+#if defined(FORMAT_DEMO_LIBCXX)
+    EXPECT_TRUE(reported) << "16 MiB of digits, within 2 MiB of memory to spare";
+#else
+    static_cast<void>(reported);
+#endif
+}
 
 } // namespace
 } // namespace format_demo::test

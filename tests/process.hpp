@@ -187,6 +187,8 @@ public:
     // Waits for the end, then for the end of its output; kills the process
     // if patience runs out first.
     Status wait_for_exit();
+    // Whether it has ended, seen without waiting.
+    bool ended();
 
     // Where one end of the program's standard output or error is read.
     struct Channel {
@@ -200,7 +202,6 @@ private:
     template <class Done> bool await(Done done, std::chrono::milliseconds tick);
     Event next_sleep(Event::Kind asleep);
     void collect();
-    bool ended();
     void write_all(const Fd& fd, std::string_view text, const char* what);
     void mark_output(); // on a terminal: a marker behind all written so far
     void note_input();

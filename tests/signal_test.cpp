@@ -18,6 +18,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace format_demo::test {
@@ -50,7 +51,7 @@ std::uint64_t mask_of(const sigset_t& signals)
 }
 
 // The mask on the line of /proc/PID/status that starts with `key`.
-std::optional<std::uint64_t> status_mask(const std::string& status, const std::string& key)
+std::optional<std::uint64_t> status_mask(std::string_view key, const std::string& status)
 {
     std::istringstream lines(status);
     for (std::string line; std::getline(lines, line);) {
@@ -97,8 +98,8 @@ TEST_P(Signals, AreLeftAsFound)
     ASSERT_EQ(program.next_event(), Event::WaitsForInput);
 
     const std::string status = program.proc_file("status");
-    const std::optional<std::uint64_t> ignored = status_mask(status, "SigIgn:");
-    const std::optional<std::uint64_t> caught = status_mask(status, "SigCgt:");
+    const std::optional<std::uint64_t> ignored = status_mask("SigIgn:", status);
+    const std::optional<std::uint64_t> caught = status_mask("SigCgt:", status);
     ASSERT_TRUE(ignored && caught) << status;
     EXPECT_EQ(*ignored & kStandardSignals, mask_of(ignored_signals(wiring)))
         << std::hex << "SigIgn " << *ignored;

@@ -165,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"ExponentAfterDigits", "12", "e"}, // as does a floating-point or hex read
         IntCase{"LetterAfterDigits", "12", "x"},   // a word or line read waits for a blank
         IntCase{"BlankAfterDigits", "12", " "},    // a line read waits for its end
-        IntCase{"LetterAfterSign", "-", "x"}),     // a sign alone is no number yet
+        IntCase{"LetterAfterSign", "-", "x"},      // a sign alone is no number yet
+        IntCase{"Nine", "9", " "},                 // an octal read ends on the 9
+        IntCase{"NineAfterOne", "19", " "},        // as it does here
+        IntCase{"NineAfterZero", "09", " "},       // and here
+        IntCase{"HexPrefix", "0", "x"}),           // a hex or prefixed-base read goes on
     CaseName());
 
 TEST_F(WaitOnTerminal, LinesShowFirstAndEmptyLinesKeepItWaiting)

@@ -194,6 +194,22 @@ TEST_P(TerminalGoneAway, IsReportedAfterTheRun)
     EXPECT_EQ(program.error_writes(), std::vector<std::string>{kInputOutput});
 }
 
+// With standard error on standard output's socket, as `2>&1` puts it, the
+// report comes after every line written: here line 1, the one write the
+// launcher lets through.
+using ReportOnTheSameSocket = FailingWrites<>;
+
+TEST_F(ReportOnTheSameSocket, ComesAfterTheLinesWritten)
+{
+    Wiring wiring{Stdin::Null, Stdout::Socket};
+    wiring.stderr_on_stdout = true;
+    wiring.launcher = {FORMAT_DEMO_FAIL_WRITES, "1"};
+    Program program(wiring);
+
+    EXPECT_EQ(program.wait_for_exit(), Status::exited(1));
+    EXPECT_EQ(program.output_writes(), (std::vector<std::string>{first_lines(1), kInputOutput}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stdout, TerminalGoneAway,
                          ::testing::Values(TerminalCase{"FromLineOne", 0},
                                            TerminalCase{"AfterLineOne", 1},
