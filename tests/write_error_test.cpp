@@ -162,8 +162,9 @@ TEST(PipeWithNoReaderAndSigpipeIgnored, IsReportedAsBrokenPipe)
 // On a terminal standard output is line-buffered: each line goes out as it
 // is written, and the C library keeps a failed write only in its own error
 // flag. The launcher fails the program's writes after the first `allowed`,
-// as a terminal whose other side went away does, at a set write, not at a
-// moment that could race with the program.
+// as a terminal whose other side went away does where SIGHUP does not end
+// the program first (signal_test.cpp hangs a real one up), at a set write,
+// not at a moment that could race with the program.
 struct TerminalCase {
     const char* name;
     std::size_t allowed; // writes let through, one line each
