@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Keeps the documents from drifting from the program: the README's console
 # example and the man page's example hold exactly the lines in
-# expected_output.txt, and the man page and the change log carry the
-# project's version.
+# expected_output.txt, and the man page and the newest entry of the change
+# log carry the project's version and release date.
 #   cmake -DEXPECTED=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
-#         -DCHANGELOG=<file> -DVERSION=<version> -P check_documents.cmake
+#         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASE_DATE=<YYYY-MM-DD>
+#         -P check_documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -42,14 +43,16 @@ check_example("${MAN_PAGE}" "${page}" ".nf")
 
 list(FILTER page INCLUDE REGEX "^\\.TH ")
 list(GET page 0 title)
-if(NOT title MATCHES "\"format-demo ${VERSION}\"")
-    string(APPEND failures "${MAN_PAGE}: title '${title}' does not name version ${VERSION}\n")
+if(NOT title MATCHES " ${RELEASE_DATE} \"format-demo ${VERSION}\"")
+    string(APPEND failures
+        "${MAN_PAGE}: title '${title}' does not give version ${VERSION} of ${RELEASE_DATE}\n")
 endif()
 
 file(STRINGS "${CHANGELOG}" changes REGEX "^## ")
 list(GET changes 0 latest)
-if(NOT latest MATCHES "^## ${VERSION}( |$)")
-    string(APPEND failures "${CHANGELOG}: the latest entry is '${latest}', not ${VERSION}\n")
+if(NOT latest STREQUAL "## ${VERSION} - ${RELEASE_DATE}")
+    string(APPEND failures "${CHANGELOG}: the newest entry is '${latest}', not "
+        "'## ${VERSION} - ${RELEASE_DATE}', the build's version and release date\n")
 endif()
 
 if(failures)
