@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Test launcher: runs a program, as the same process, with every write to
 // its standard output after the first ALLOWED failing with EIO, as on a
-// terminal whose other side has gone, where SIGHUP has not ended it. The failure comes at a set write, not
-// at a moment, so a test of it has no race with the program.
+// terminal whose other side has gone, where SIGHUP has not ended it. The
+// failure comes at a set write, not at a moment, so a test of it has no
+// race with the program.
 //
 //   fail-writes ALLOWED PROGRAM [ARGUMENT...]
 //   fail-writes --hold ALLOWED PROGRAM [ARGUMENT...]
