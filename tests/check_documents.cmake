@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
 # Keeps the documents from drifting from the program: the README's console
 # example and the man page's example hold exactly the lines in
-# expected_output.txt, and the man page and the newest entry of the change
-# log carry the project's version and release date.
-#   cmake -DEXPECTED=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
+# expected_output.txt, both give each report of expected_reports.txt as it
+# stands, the README's platform table has the rows the toolchain files name,
+# and the man page and the newest entry of the change log carry the
+# project's version and release date.
+#   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASE_DATE=<YYYY-MM-DD>
-#         -P check_documents.cmake
+#         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -P check_documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -40,6 +42,69 @@ check_example("${README}" "${readme}" "$ format-demo")
 file(STRINGS "${MAN_PAGE}" page)
 list(TRANSFORM page REPLACE [[\\-]] "-")
 check_example("${MAN_PAGE}" "${page}" ".nf")
+
+# The reports: the README gives each in its text or its table of reasons,
+# the man page in DIAGNOSTICS, and both show the one for /dev/full whole in
+# an example.
+function(check_quoted file text)
+    foreach(quote IN LISTS ARGN)
+        string(FIND "${text}" "${quote}" found)
+        if(found EQUAL -1)
+            string(APPEND failures "${file}: does not give '${quote}' as the program writes "
+                "it (expected_reports.txt)\n")
+        endif()
+    endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+file(READ "${README}" readme_text)
+list(JOIN page "\n" page_text)
+file(STRINGS "${REPORTS}" reports)
+set(readme_quotes "")
+set(page_quotes "")
+foreach(entry IN LISTS reports)
+    string(REGEX REPLACE "^[^\t]*\t" "" report "${entry}")
+    if(report MATCHES "^format-demo: write error: (.*)$")
+        list(APPEND readme_quotes "`${CMAKE_MATCH_1}`")
+        list(APPEND page_quotes ".B ${CMAKE_MATCH_1}")
+    else()
+        list(APPEND readme_quotes "`${report}`")
+        list(APPEND page_quotes ".B ${report}")
+    endif()
+    if(entry MATCHES "^no-space\t")
+        list(APPEND readme_quotes "${report}")
+        list(APPEND page_quotes "${report}")
+    endif()
+endforeach()
+check_quoted("${README}" "${readme_text}" "`format-demo: write error: `" ${readme_quotes})
+check_quoted("${MAN_PAGE}" "${page_text}" ".BI \"format-demo: write error: \" reason"
+    ${page_quotes})
+
+# The platform table has a row for each architecture a toolchain file (or
+# the native build) names, and no other; the platform test holds each row
+# to the ELF header of the program built for it.
+file(GLOB_RECURSE toolchains "${TOOLCHAINS}/*.cmake")
+set(named ${NATIVE_ARCH})
+foreach(toolchain IN LISTS toolchains)
+    file(STRINGS "${toolchain}" arch REGEX "^set\\(FORMAT_DEMO_DEBIAN_ARCH ")
+    string(REGEX REPLACE "^set\\(FORMAT_DEMO_DEBIAN_ARCH ([^)]+)\\)$" "\\1" arch "${arch}")
+    list(APPEND named ${arch})
+endforeach()
+list(REMOVE_DUPLICATES named)
+set(rows ${readme})
+list(FILTER rows INCLUDE REGEX "^\\| `[^`]+` \\| [^|]+ \\| (32|64)-bit \\|")
+list(TRANSFORM rows REPLACE "^\\| `([^`]+)`.*$" "\\1")
+foreach(arch IN LISTS named)
+    if(NOT arch IN_LIST rows)
+        string(APPEND failures "${README}: no platform row for ${arch}, which a toolchain file "
+            "names\n")
+    endif()
+endforeach()
+foreach(arch IN LISTS rows)
+    if(NOT arch IN_LIST named)
+        string(APPEND failures "${README}: a platform row for ${arch}, which no toolchain file "
+            "names\n")
+    endif()
+endforeach()
 
 list(FILTER page INCLUDE REGEX "^\\.TH ")
 list(GET page 0 title)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What format-demo writes, as a user sees it on this platform. The lines
-// come from expected_output.txt, which the tests without GoogleTest compare
-// against too. Its exponent has two digits, as C requires of a conforming
+// come from expected_output.txt and the reports from expected_reports.txt,
+// which the tests without GoogleTest and the documents' check read too. Its exponent has two digits, as C requires of a conforming
 // library (glibc's among them).
 #pragma once
 
@@ -46,12 +46,26 @@ inline std::string expected_output(std::string_view line_break = "\n")
     return first_lines(expected_lines().size(), line_break);
 }
 
-// The reports on standard error, each the whole of one write.
-inline constexpr const char* kNoSpace = "format-demo: write error: No space left on device\n";
-inline constexpr const char* kBadDescriptor = "format-demo: write error: Bad file descriptor\n";
-inline constexpr const char* kTooLarge = "format-demo: write error: File too large\n";
-inline constexpr const char* kInputOutput = "format-demo: write error: Input/output error\n";
-inline constexpr const char* kBrokenPipe = "format-demo: write error: Broken pipe\n";
-inline constexpr const char* kExhausted = "format-demo: memory exhausted\n";
+// A report on standard error, the whole of one write, from
+// expected_reports.txt, where each line is a key, a tab and the report.
+inline std::string expected_report(std::string_view key)
+{
+    std::ifstream file(FORMAT_DEMO_EXPECTED_REPORTS);
+    for (std::string line; std::getline(file, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos && std::string_view(line).substr(0, tab) == key) {
+            return line.substr(tab + 1) + "\n";
+        }
+    }
+    throw std::runtime_error("no report '" + std::string(key) +
+                             "' in " FORMAT_DEMO_EXPECTED_REPORTS);
+}
+
+inline const std::string kNoSpace = expected_report("no-space");
+inline const std::string kTooLarge = expected_report("too-large");
+inline const std::string kInputOutput = expected_report("input-output");
+inline const std::string kBrokenPipe = expected_report("broken-pipe");
+inline const std::string kBadDescriptor = expected_report("bad-descriptor");
+inline const std::string kExhausted = expected_report("exhausted");
 
 } // namespace format_demo::test
