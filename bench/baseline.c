@@ -19,9 +19,11 @@ int main(void)
     printf("Formatted to two decimal places %.2f, formatted to %%2.5f %.5f\n", widened,
            (double)below_hundred);
     /* As format-demo's tie does: the lines go out before the read waits. */
-    fflush(stdout);
-    if (scanf("%d", &ignored) != 1) {
-        ignored = 0; /* the value is dropped either way */
+    (void)fflush(stdout);
+    /* The same formatted read as format-demo's, which reports no range error
+     * either. */
+    if (scanf("%d", &ignored) != 1) { /* NOLINT(cert-err34-c) */
+        ignored = 0;                  /* the value is dropped either way */
     }
     return 0;
 }

@@ -9,11 +9,12 @@
 
 enum { write_call = 1, read_call = 0, exit_group_call = 231 };
 
-static char buffer[FORMAT_DEMO_OUTPUT_SIZE];
+static const char buffer[FORMAT_DEMO_OUTPUT_SIZE];
 
+/* NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a system call's own */
 static long system_call(long number, long first, long second, long third)
 {
-    long result;
+    long result = 0;
     __asm__ volatile("syscall"
                      : "=a"(result)
                      : "a"(number), "D"(first), "S"(second), "d"(third)
@@ -21,9 +22,10 @@ static long system_call(long number, long first, long second, long third)
     return result;
 }
 
-void _start(void)
+/* The entry point the linker looks for. */
+void _start(void) /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 {
-    char byte;
+    char byte = 0;
     system_call(write_call, 1, (long)buffer, (long)sizeof buffer);
     system_call(read_call, 0, (long)&byte, 1);
     system_call(exit_group_call, 0, 0, 0);

@@ -5,7 +5,7 @@
 # together. Otherwise the program is an ordinary position-independent
 # executable. Either way unused sections are dropped.
 #
-#   format_demo_link_lean(<target> [STATIC] [STARTUP_ORDER <file>] [FLAGS <flag>...])
+#   format_demo_link_for_startup(<target> [STATIC] [STARTUP_ORDER <file>] [FLAGS <flag>...])
 #
 # FLAGS are those the target is compiled and linked with that change what a
 # static link needs, such as -stdlib=libc++.
@@ -28,7 +28,7 @@ function(format_demo_links_with result)
     set(${result} ${${cached}} PARENT_SCOPE)
 endfunction()
 
-function(format_demo_link_lean target)
+function(format_demo_link_for_startup target)
     cmake_parse_arguments(PARSE_ARGV 1 lean "STATIC" "STARTUP_ORDER" "FLAGS")
     set(gnu_like OFF)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -60,11 +60,11 @@ function(format_demo_link_lean target)
     endif()
 
     # The static executable is not position-independent. -static-pie would
-    # keep the image's ASLR, for about 4% more wall time than the static
-    # link (0.02 ms) and a third more instructions (161k against 119k, GCC
-    # 12 on x86-64), where the static link saves about 0.9 ms over the
-    # dynamic one: start-up is this program's speed, so the static link
-    # stays as it is, and the ordinary build is the one with ASLR.
+    # keep the image's ASLR, for more wall time and instructions than the
+    # static link, which starts in a fraction of the dynamic one's time
+    # (bench/README.md has both): start-up is this program's speed, so the
+    # static link stays as it is, and the ordinary build is the one with
+    # ASLR.
     if(NOT static)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     endif()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What format-demo writes, as a user sees it on this platform. The lines
 // come from expected_output.txt and the reports from expected_reports.txt,
-// which the tests without GoogleTest and the documents' check read too. Its exponent has two digits, as C requires of a conforming
-// library (glibc's among them).
+// which the tests without GoogleTest and the documents' check read too. Its exponent has two
+// digits, as C requires of a conforming library (glibc's among them).
 #pragma once
 
 #include <cstddef>
@@ -48,7 +48,9 @@ inline std::string expected_output(std::string_view line_break = "\n")
 
 // A report on standard error, the whole of one write, from
 // expected_reports.txt, where each line is a key, a tab and the report.
-inline std::string expected_report(std::string_view key)
+// Taken before main, so it throws nothing: a key that is missing gives a
+// text that says so, which no test then matches.
+inline std::string expected_report(std::string_view key) noexcept
 {
     std::ifstream file(FORMAT_DEMO_EXPECTED_REPORTS);
     for (std::string line; std::getline(file, line);) {
@@ -57,8 +59,7 @@ inline std::string expected_report(std::string_view key)
             return line.substr(tab + 1) + "\n";
         }
     }
-    throw std::runtime_error("no report '" + std::string(key) +
-                             "' in " FORMAT_DEMO_EXPECTED_REPORTS);
+    return "(no report '" + std::string(key) + "' in " FORMAT_DEMO_EXPECTED_REPORTS ")\n";
 }
 
 inline const std::string kNoSpace = expected_report("no-space");

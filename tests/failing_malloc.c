@@ -13,7 +13,7 @@
  * be out when it ends.
  * Every other call goes to the C library's own allocator. */
 
-#define _GNU_SOURCE
+#define _GNU_SOURCE /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 #include <errno.h>
 #include <fcntl.h>
 #include <stddef.h>
@@ -23,16 +23,22 @@
 #include <unistd.h>
 
 /* glibc's allocator under its own names: no lookup, which could allocate. */
+/* NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 extern void* __libc_malloc(size_t size);
-extern void* __libc_calloc(size_t count, size_t size);
-extern void* __libc_realloc(void* old, size_t size);
+extern void* __libc_calloc(size_t nmemb, size_t size);
+extern void* __libc_realloc(void* ptr, size_t size);
 extern void* __libc_memalign(size_t alignment, size_t size);
+/* NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 
+/* What the C library's allocator is asked for, which only a preloaded
+ * library's state can know. */
+/* NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables) */
 static unsigned long calls;
 static unsigned long fail_at; /* 0: fail none, or none yet */
 static int and_after;
 static int every_one;
 static const char* report;
+/* NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables) */
 
 /* Counting starts here, once the libraries the program links with have
  * started: the C++ runtime sets aside its memory for throwing exceptions
@@ -66,16 +72,16 @@ static void note_handed_out(void)
     const off_t written = lseek(STDOUT_FILENO, 0, SEEK_CUR);
     const long pending = stdout->_IO_write_ptr - stdout->_IO_write_base;
     unsigned long count = (written > 0 ? (unsigned long)written : 0) + (unsigned long)pending;
-    char digits[24];
-    size_t at = sizeof digits;
+    char digits[24] = {0};
+    size_t first = sizeof digits;
     do {
-        digits[--at] = (char)('0' + count % 10);
+        digits[--first] = (char)('0' + count % 10);
         count /= 10;
     } while (count != 0);
-    const int fd = open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        (void)!write(fd, digits + at, sizeof digits - at);
-        close(fd);
+    const int file = open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        (void)!write(file, digits + first, sizeof digits - first);
+        close(file);
     }
 }
 
@@ -109,14 +115,14 @@ void* malloc(size_t size)
     return fails() ? NULL : __libc_malloc(size);
 }
 
-void* calloc(size_t count, size_t size)
+void* calloc(size_t nmemb, size_t size)
 {
-    return fails() ? NULL : __libc_calloc(count, size);
+    return fails() ? NULL : __libc_calloc(nmemb, size);
 }
 
-void* realloc(void* old, size_t size)
+void* realloc(void* ptr, size_t size)
 {
-    return fails() ? NULL : __libc_realloc(old, size);
+    return fails() ? NULL : __libc_realloc(ptr, size);
 }
 
 void* memalign(size_t alignment, size_t size)
@@ -129,12 +135,12 @@ void* aligned_alloc(size_t alignment, size_t size)
     return fails() ? NULL : __libc_memalign(alignment, size);
 }
 
-int posix_memalign(void** pointer, size_t alignment, size_t size)
+int posix_memalign(void** memptr, size_t alignment, size_t size)
 {
     void* got = fails() ? NULL : __libc_memalign(alignment, size);
     if (got == NULL) {
         return ENOMEM;
     }
-    *pointer = got;
+    *memptr = got;
     return 0;
 }

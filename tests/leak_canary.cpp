@@ -6,6 +6,7 @@
 
 int main()
 {
-    const int* leaked = new int[4]{};
-    std::cout << leaked[0] << '\n';
+    const int* leaked = new int{};
+    std::cout << *leaked << '\n';
+    // cppcheck-suppress memleak ; the leak is the point
 }

@@ -676,7 +676,7 @@ bool Program::spins()
     next_cpu_look_ = Clock::now() + kCpuLook;
     const std::optional<std::string> stat = read_proc(pid_, "stat");
     const std::optional<milliseconds> used = stat ? cpu_time(*stat) : std::nullopt;
-    if (!used || *used < kMostCpuTime) {
+    if (!used || *used < kCpuPatience) {
         return false;
     }
     spun_ = "it used " + std::to_string(used->count()) +

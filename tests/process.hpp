@@ -21,7 +21,7 @@ inline constexpr std::chrono::seconds kPatience{20};
 // The processor time after which a program that neither waits nor ends is
 // given up on: a run takes a few milliseconds of it, even under the
 // sanitizers, so a program past this spins.
-inline constexpr std::chrono::seconds kMostCpuTime{2};
+inline constexpr std::chrono::seconds kCpuPatience{2};
 
 // Owns one file descriptor.
 class Fd {
@@ -114,7 +114,7 @@ struct Event {
         WaitsForInput, // asleep in a read of standard input, all input sent so far taken
         HeldInWrite,   // asleep in a write to standard output
         Ended,
-        TimedOut, // neither, for all of kPatience or kMostCpuTime
+        TimedOut, // neither, for all of kPatience or kCpuPatience
     };
     Kind kind = TimedOut;
     std::string detail{};
@@ -221,7 +221,7 @@ private:
     Channel err_;
     std::string sent_;      // all input sent
     std::string last_proc_; // what /proc last showed of the program
-    std::string spun_;      // set when it has used kMostCpuTime
+    std::string spun_;      // set when it has used kCpuPatience
     std::chrono::steady_clock::time_point next_cpu_look_{};
 };
 
