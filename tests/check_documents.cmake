@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Keeps the documents from drifting from the program: the README's console
 # example and the man page's example hold exactly the lines in
-# expected_output.txt, both give each report of expected_reports.txt as it
-# stands, the README's platform table has the rows the toolchain files name,
+# expected_output.txt, the README's table of values shows what those lines
+# hold, both give each report of expected_reports.txt as it stands, the README's platform table has the rows the toolchain files name,
 # and the man page and the newest entry of the change log carry the
 # project's version and release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
@@ -42,6 +42,38 @@ check_example("${README}" "${readme}" "$ format-demo")
 file(STRINGS "${MAN_PAGE}" page)
 list(TRANSFORM page REPLACE [[\\-]] "-")
 check_example("${MAN_PAGE}" "${page}" ".nf")
+
+# The README's table of values: what its last column shows each value as
+# comes in the program's lines, in the table's order.
+list(FIND readme "| Value | Written under | Shows as |" table)
+if(table EQUAL -1)
+    string(APPEND failures "${README}: no table of values\n")
+else()
+    list(JOIN expected "\n" rest)
+    math(EXPR row "${table} + 2")
+    list(LENGTH readme length)
+    while(row LESS length)
+        list(GET readme ${row} line)
+        if(NOT line MATCHES "^\\|")
+            break()
+        endif()
+        if(NOT line MATCHES "\\| `([^`]+)`[^|]*\\|$")
+            string(APPEND failures "${README}: a value row shows nothing: ${line}\n")
+        else()
+            set(shown "${CMAKE_MATCH_1}")
+            string(FIND "${rest}" "${shown}" at)
+            if(at EQUAL -1)
+                string(APPEND failures "${README}: the table of values shows `${shown}`, which "
+                    "the program's lines do not hold there: ${line}\n")
+            else()
+                string(LENGTH "${shown}" skip)
+                math(EXPR at "${at} + ${skip}")
+                string(SUBSTRING "${rest}" ${at} -1 rest)
+            endif()
+        endif()
+        math(EXPR row "${row} + 1")
+    endwhile()
+endif()
 
 # The reports: the README gives each in its text or its table of reasons,
 # the man page in DIAGNOSTICS, and both show the one for /dev/full whole in
