@@ -15,10 +15,15 @@ template <class Base = ::testing::Test> class Watched : public Base {
 protected:
     void SetUp() override
     {
+        // So that a run's report shows which tests watch a wait.
+        ::testing::Test::RecordProperty(kWatchesAWait, "yes");
         if (const auto& problem = watch_problem()) {
             GTEST_SKIP() << *problem;
         }
     }
+
+public:
+    static constexpr const char* kWatchesAWait = "watches_a_wait";
 };
 
 } // namespace format_demo::test

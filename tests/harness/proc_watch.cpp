@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: MIT
+// Seeing from outside what the program does: /proc shows the system call it
+// sleeps in, the reads it has finished and the processor time it has used.
+#include "harness.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <utility>
+
+namespace format_demo::test {
+namespace harness {
+namespace {
+
+// "syscall" holds the number of the system call the process sleeps in and
+// then its arguments, or "running" when it is not asleep.
+bool sleeps_in(const std::string& syscall, std::initializer_list<long> numbers, int fd)
+{
+    std::istringstream fields(syscall);
+    long number = -1;
+    unsigned long first_argument = 0;
+    fields >> number >> std::hex >> first_argument; // "running" fails the read
+    return fields && std::find(numbers.begin(), numbers.end(), number) != numbers.end() &&
+           first_argument == static_cast<unsigned long>(fd);
+}
+
+bool sleeps_reading_stdin(const std::string& syscall)
+{
+    return sleeps_in(syscall, {SYS_read}, STDIN_FILENO);
+}
+
+bool sleeps_writing_stdout(const std::string& syscall)
+{
+    return sleeps_in(syscall, {SYS_write, SYS_writev}, STDOUT_FILENO);
+}
+
+// The processor time, user and system, that "stat" shows the process has
+// used. Its fields after the name, which is in parentheses and may hold
+// anything: state, then ten others, then utime and stime in clock ticks.
+std::optional<milliseconds> cpu_time(const std::string& stat)
+{
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string skipped;
+    for (int field = 0; field < 11; ++field) {
+        fields >> skipped;
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    fields >> user >> system;
+    static const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    if (!fields || ticks_per_second <= 0) {
+        return std::nullopt;
+    }
+    return milliseconds((user + system) * 1000 / static_cast<unsigned long long>(ticks_per_second));
+}
+
+// "io" counts, as "syscr", the reads the process has finished.
+std::optional<unsigned long long> finished_reads(const std::string& counts)
+{
+    std::istringstream lines(counts);
+    std::string key;
+    unsigned long long value = 0;
+    while (lines >> key >> value) {
+        if (key == "syscr:") {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Where /proc is. A test moves it, to show what the suite does on a system
+// whose /proc files of a process cannot be read.
+const std::string& proc_root()
+{
+    static const std::string root = [] {
+        const char* moved = std::getenv("FORMAT_DEMO_TEST_PROC_ROOT");
+        return std::string(moved != nullptr ? moved : "/proc");
+    }();
+    return root;
+}
+
+// A small file of /proc/PID, whole; empty when it cannot be read, with
+// errno saying why.
+std::optional<std::string> read_proc(pid_t pid, const char* name)
+{
+    const std::string path = proc_root() + "/" + std::to_string(pid) + "/" + name;
+    const Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::array<char, 4096> text{};
+    const ssize_t got = file ? read(file.get(), text.data(), text.size()) : -1;
+    if (got <= 0) {
+        if (got == 0) {
+            errno = ENODATA;
+        }
+        return std::nullopt;
+    }
+    return std::string(text.data(), static_cast<std::size_t>(got));
+}
+
+} // namespace harness
+
+using namespace harness;
+
+std::ostream& operator<<(std::ostream& os, Event::Kind kind)
+{
+    switch (kind) {
+    case Event::WaitsForInput:
+        return os << "waits for input";
+    case Event::HeldInWrite:
+        return os << "is held in a write to standard output";
+    case Event::Ended:
+        return os << "ended";
+    case Event::TimedOut:
+        break;
+    }
+    return os << "neither waited for input nor ended";
+}
+
+std::ostream& operator<<(std::ostream& os, const Event& event)
+{
+    os << event.kind;
+    if (!event.detail.empty()) {
+        os << "; " << event.detail;
+    }
+    return os;
+}
+
+const std::optional<std::string>& watch_problem()
+{
+    // A program whose standard input stays open cannot end, so a file that
+    // cannot be read here cannot be read at all.
+    static const std::optional<std::string> problem = []() -> std::optional<std::string> {
+        const Program program({Stdin::Pipe, Stdout::Pipe});
+        const pid_t pid = program.pid();
+        constexpr std::array<const char*, 2> names{"syscall", "io"};
+        const auto* unreadable = std::find_if(
+            names.begin(), names.end(), [pid](const char* name) { return !read_proc(pid, name); });
+        if (unreadable == names.end()) {
+            return std::nullopt;
+        }
+        const int error = errno;
+        return "cannot read " + proc_root() + "/PID/" + *unreadable + " of a running program (" +
+               std::strerror(error) + "), which the harness needs to see a program wait for input";
+    }();
+    return problem;
+}
+
+// Whether the program has used more processor time than any run needs.
+bool Program::spins()
+{
+    if (!spun_.empty()) {
+        return true;
+    }
+    if (status_ || Clock::now() < next_cpu_look_) {
+        return false;
+    }
+    next_cpu_look_ = Clock::now() + kCpuLook;
+    const std::optional<std::string> stat = read_proc(pid_, "stat");
+    const std::optional<milliseconds> used = stat ? cpu_time(*stat) : std::nullopt;
+    if (!used || *used < kCpuPatience) {
+        return false;
+    }
+    spun_ = "it used " + std::to_string(used->count()) +
+            " ms of processor time neither waiting for input nor ending";
+    return true;
+}
+
+// Taken before the input goes in, so that the read that takes it counts.
+void Program::note_input()
+{
+    if (const std::optional<std::string> counts = read_proc(pid_, "io")) {
+        reads_at_input_ = finished_reads(*counts);
+    }
+}
+
+Event Program::next_event()
+{
+    return next_sleep(Event::WaitsForInput);
+}
+
+Event Program::next_held_write()
+{
+    return next_sleep(Event::HeldInWrite);
+}
+
+// Waits until the program ends or sleeps in the system call that `asleep`
+// names: a read of standard input with all input sent so far taken, or a
+// write to standard output.
+Event Program::next_sleep(Event::Kind asleep)
+{
+    // Where /proc cannot be read, no sleep can be seen: say so at once
+    // rather than run out of patience.
+    if (const std::optional<std::string>& problem = watch_problem()) {
+        throw std::runtime_error(*problem);
+    }
+    const bool reading = asleep == Event::WaitsForInput;
+    Event event;
+    await(
+        [&] {
+            if (ended()) {
+                event.kind = Event::Ended;
+                return true;
+            }
+            // Only once the queue is empty has the program taken what was
+            // sent; a sleep in read after that is a new wait, not the old one.
+            int queued = 0;
+            const Fd& queue = terminal_ ? terminal_ : input_;
+            if (reading && queue) {
+                check(ioctl(queue.get(), FIONREAD, &queued), "ioctl(FIONREAD)");
+            }
+            if (queued != 0) {
+                last_proc_ = std::to_string(queued) + " bytes of input not yet taken";
+                return false;
+            }
+            // The count of reads first: a sleep seen after it is at least as new.
+            const std::optional<std::string> counts = read_proc(pid_, "io");
+            const std::optional<std::string> syscall = read_proc(pid_, "syscall");
+            if (!syscall || !counts) {
+                // Readable while it lived (watch_problem() says so), so it
+                // is on its way out: its end comes on the pidfd.
+                last_proc_ = std::string("its /proc files unreadable (") + std::strerror(errno) +
+                             "), as when it is ending";
+                return false;
+            }
+            const std::optional<unsigned long long> reads = finished_reads(*counts);
+            if (!reads) {
+                throw std::runtime_error("no syscr in " + proc_root() + "/" + std::to_string(pid_) +
+                                         "/io");
+            }
+            last_proc_ =
+                "syscall " + escaped(*syscall) + ", reads finished " + std::to_string(*reads);
+            if (!reading && sleeps_writing_stdout(*syscall)) {
+                event.kind = asleep;
+                return true;
+            }
+            if (!reading) {
+                return false;
+            }
+            // A wakeup takes a moment to show: until a read has finished
+            // since the last input, the sleep seen may still be the old one.
+            const bool woke = !reads_at_input_ || *reads > *reads_at_input_;
+            if (woke && sleeps_reading_stdin(*syscall)) {
+                event.kind = asleep;
+                return true;
+            }
+            return false;
+        },
+        kTick);
+    if (event.kind == Event::TimedOut) {
+        event.detail = seen();
+    }
+    return event;
+}
+
+std::string Program::proc_file(const char* name) const
+{
+    std::optional<std::string> text = read_proc(pid_, name);
+    if (!text) {
+        fail(errno, proc_root() + "/" + std::to_string(pid_) + "/" + name);
+    }
+    return *std::move(text);
+}
+
+} // namespace format_demo::test

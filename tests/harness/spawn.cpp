@@ -1,0 +1,386 @@
+// SPDX-License-Identifier: MIT
+// Starting the program wired as a test asks, and seeing how it ended.
+#include "harness.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace format_demo::test {
+namespace harness {
+namespace {
+
+// posix_spawn and friends return the error instead of setting errno.
+void check_spawn(int error, const char* what)
+{
+    if (error != 0) {
+        fail(error, what);
+    }
+}
+
+class FileActions {
+public:
+    FileActions() { check_spawn(posix_spawn_file_actions_init(&actions_), "file actions"); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    FileActions(FileActions&&) = delete;
+    FileActions& operator=(FileActions&&) = delete;
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+
+    void dup2(int from, int to)
+    {
+        check_spawn(posix_spawn_file_actions_adddup2(&actions_, from, to), "adddup2");
+    }
+    void open(int fd, const char* path, int flags)
+    {
+        check_spawn(posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0), "addopen");
+    }
+    void close(int fd)
+    {
+        check_spawn(posix_spawn_file_actions_addclose(&actions_, fd), "addclose");
+    }
+    [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+class SpawnAttributes {
+public:
+    SpawnAttributes(bool new_session, const sigset_t& ignored)
+    {
+        check_spawn(posix_spawnattr_init(&attributes_), "spawn attributes");
+        // The harness ignores SIGPIPE, SIGXFSZ and SIGHUP for itself, and
+        // may have been started with others ignored (SIGINT and SIGQUIT, in
+        // the background of a shell); the program gets every signal at its
+        // default and an empty signal mask, as from an interactive shell,
+        // but those the test asks to stay ignored.
+        sigset_t none;
+        sigset_t defaults;
+        sigemptyset(&none);
+        sigfillset(&defaults);
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (sigismember(&ignored, signal) == 1) {
+                sigdelset(&defaults, signal);
+            }
+        }
+        check_spawn(posix_spawnattr_setsigmask(&attributes_, &none), "setsigmask");
+        check_spawn(posix_spawnattr_setsigdefault(&attributes_, &defaults), "setsigdefault");
+        int flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (new_session) {
+            flags |= POSIX_SPAWN_SETSID;
+        }
+        check_spawn(posix_spawnattr_setflags(&attributes_, static_cast<short>(flags)), "setflags");
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    SpawnAttributes(SpawnAttributes&&) = delete;
+    SpawnAttributes& operator=(SpawnAttributes&&) = delete;
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+
+    [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_{};
+};
+
+// Lowers this process's file-size limit while it lives, so that a program
+// spawned meanwhile inherits it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t size)
+    {
+        check(getrlimit(RLIMIT_FSIZE, &saved_), "getrlimit");
+        rlimit lowered = saved_;
+        lowered.rlim_cur = size;
+        check(setrlimit(RLIMIT_FSIZE, &lowered), "setrlimit");
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    FileSizeLimit(FileSizeLimit&&) = delete;
+    FileSizeLimit& operator=(FileSizeLimit&&) = delete;
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// A pipe whose reader is gone must fail a write with EPIPE in the harness,
+// and a write past a file-size limit with EFBIG, not kill it; a program
+// spawned with one of these or SIGHUP to stay ignored inherits it so.
+void ignore_signals()
+{
+    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
+                                std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+                                std::signal(SIGHUP, SIG_IGN) != SIG_ERR;
+    if (!ignored) {
+        throw std::runtime_error("cannot ignore SIGPIPE, SIGXFSZ and SIGHUP");
+    }
+}
+
+Status from_wait(int wait_status)
+{
+    if (WIFEXITED(wait_status)) {
+        return Status::exited(WEXITSTATUS(wait_status));
+    }
+    return Status::signalled(WTERMSIG(wait_status));
+}
+
+} // namespace
+} // namespace harness
+
+using namespace harness;
+
+std::ostream& operator<<(std::ostream& os, Stdin input)
+{
+    constexpr std::array<const char*, 4> names{"a pipe", "/dev/null", "closed", "a terminal"};
+    return os << "standard input " << names.at(static_cast<std::size_t>(input));
+}
+
+std::ostream& operator<<(std::ostream& os, Stdout out)
+{
+    constexpr std::array<const char*, 7> names{"a pipe",    "a socket",  "a pipe with no reader",
+                                               "a file",    "/dev/full", "closed",
+                                               "a terminal"};
+    return os << "standard output " << names.at(static_cast<std::size_t>(out));
+}
+
+std::ostream& operator<<(std::ostream& os, const Status& status)
+{
+    switch (status.kind) {
+    case Status::Kind::Exited:
+        return os << "exit status " << status.value;
+    case Status::Kind::Signalled:
+        return os << "killed by signal " << status.value << " (" << strsignal(status.value) << ")";
+    case Status::Kind::TimedOut:
+        break;
+    }
+    return os << "still running when given up on; " << status.detail;
+}
+
+sigset_t ignored_signals(const Wiring& wiring)
+{
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    if (wiring.sigpipe_ignored) {
+        sigaddset(&ignored, SIGPIPE);
+    }
+    if (wiring.file_size_limit && wiring.sigxfsz_ignored) {
+        sigaddset(&ignored, SIGXFSZ);
+    }
+    if (wiring.sighup_ignored) {
+        sigaddset(&ignored, SIGHUP);
+    }
+    return ignored;
+}
+
+Program::Program(const Wiring& wiring)
+{
+    ignore_signals();
+    if (wiring.file_size_limit && wiring.out != Stdout::File) {
+        throw std::invalid_argument("a file-size limit needs standard output on a file");
+    }
+    if (wiring.stderr_on_stdout && wiring.out != Stdout::Pipe && wiring.out != Stdout::Socket) {
+        throw std::invalid_argument("standard error shares a pipe or a socket only");
+    }
+    // Either both on the terminal or neither: the harness reads the
+    // terminal's output only where it also types the program's input.
+    if ((wiring.in == Stdin::Terminal) != (wiring.out == Stdout::Terminal)) {
+        std::ostringstream refused;
+        refused << "cannot serve " << wiring.in << " with " << wiring.out
+                << ": a terminal is served for both or neither";
+        throw std::invalid_argument(refused.str());
+    }
+    FileActions actions;
+    std::vector<Fd> child_ends; // closed here once the program has its copies
+
+    switch (wiring.in) {
+    case Stdin::Pipe: {
+        Pair pipe = make_pipe(true);
+        actions.dup2(pipe.theirs.get(), STDIN_FILENO);
+        child_ends.push_back(std::move(pipe.theirs));
+        input_ = std::move(pipe.ours);
+        break;
+    }
+    case Stdin::Null:
+        actions.open(STDIN_FILENO, "/dev/null", O_RDONLY);
+        break;
+    case Stdin::Closed:
+        actions.close(STDIN_FILENO);
+        break;
+    case Stdin::Terminal: {
+        input_ = non_blocking(above_stdio(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt"));
+        check(grantpt(input_.get()), "grantpt");
+        check(unlockpt(input_.get()), "unlockpt");
+        const char* name = ptsname(input_.get());
+        if (name == nullptr) {
+            fail(errno, "ptsname");
+        }
+        terminal_ = non_blocking(above_stdio(::open(name, O_RDWR | O_NOCTTY), "open terminal"));
+        out_.fd = above_stdio(dup(input_.get()), "dup");
+        // Opened by a session leader, it becomes its controlling terminal.
+        actions.open(STDIN_FILENO, name, O_RDWR);
+        type_ahead(wiring.typed_ahead);
+        break;
+    }
+    }
+
+    switch (wiring.out) {
+    case Stdout::Pipe:
+    case Stdout::BrokenPipe: { // the read end of a broken pipe closes before the program starts
+        Pair pipe = make_pipe(false);
+        actions.dup2(pipe.theirs.get(), STDOUT_FILENO);
+        child_ends.push_back(std::move(pipe.theirs));
+        if (wiring.out == Stdout::Pipe) {
+            out_.fd = std::move(pipe.ours);
+        }
+        break;
+    }
+    case Stdout::Socket: {
+        Pair socket = make_message_socket();
+        actions.dup2(socket.theirs.get(), STDOUT_FILENO);
+        child_ends.push_back(std::move(socket.theirs));
+        out_.fd = std::move(socket.ours);
+        out_.messages = true;
+        break;
+    }
+    case Stdout::File: {
+        std::string path = (std::filesystem::temp_directory_path() / "format-demo-XXXXXX").string();
+        output_file_ = above_stdio(mkostemp(path.data(), O_CLOEXEC), "mkostemp");
+        unlink(path.c_str());
+        actions.dup2(output_file_.get(), STDOUT_FILENO);
+        break;
+    }
+    case Stdout::Full:
+        actions.open(STDOUT_FILENO, "/dev/full", O_WRONLY);
+        break;
+    case Stdout::Closed:
+        actions.close(STDOUT_FILENO);
+        break;
+    case Stdout::Terminal:
+        actions.dup2(STDIN_FILENO, STDOUT_FILENO);
+        break;
+    }
+
+    if (wiring.stderr_on_stdout) {
+        actions.dup2(STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        Pair error_socket = make_message_socket();
+        actions.dup2(error_socket.theirs.get(), STDERR_FILENO);
+        child_ends.push_back(std::move(error_socket.theirs));
+        err_.fd = std::move(error_socket.ours);
+        err_.messages = true;
+    }
+
+    std::vector<std::string> args = wiring.launcher;
+    args.emplace_back(FORMAT_DEMO_EXECUTABLE);
+    args.insert(args.end(), wiring.args.begin(), wiring.args.end());
+    // An inherited variable that the test sets is left out: getenv takes the
+    // first of a name, the dynamic loader the last.
+    std::vector<std::string> environment(wiring.environment);
+    const auto set_by_test = [&wiring](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(
+            wiring.environment.begin(), wiring.environment.end(),
+            [name](std::string_view own) { return own.substr(0, name.size()) == name; });
+    };
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): environ is a C array
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!set_by_test(*entry)) {
+            environment.emplace_back(*entry);
+        }
+    }
+    const auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> list;
+        list.reserve(strings.size() + 1);
+        std::transform(strings.begin(), strings.end(), std::back_inserter(list),
+                       [](std::string& text) { return text.data(); });
+        list.push_back(nullptr);
+        return list;
+    };
+    const std::vector<char*> argv = pointers(args);
+    const std::vector<char*> envp = pointers(environment);
+
+    const SpawnAttributes attributes(wiring.in == Stdin::Terminal, ignored_signals(wiring));
+    {
+        std::optional<FileSizeLimit> limit;
+        if (wiring.file_size_limit) {
+            limit.emplace(*wiring.file_size_limit);
+        }
+        check_spawn(posix_spawn(&pid_, argv.front(), actions.get(), attributes.get(), argv.data(),
+                                envp.data()),
+                    ("posix_spawn " + args.front()).c_str());
+    }
+    // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
+    pidfd_ = above_stdio(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)), "pidfd_open");
+}
+
+Program::~Program()
+{
+    if (!status_ && waitpid(pid_, nullptr, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool Program::ended()
+{
+    if (status_) {
+        return true;
+    }
+    int wait_status = 0;
+    if (check(waitpid(pid_, &wait_status, WNOHANG), "waitpid") == pid_) {
+        status_ = from_wait(wait_status);
+    }
+    return status_.has_value();
+}
+
+Status Program::wait_for_exit()
+{
+    if (!await([&] { return ended(); }, kPatience)) {
+        Status timed_out{Status::Kind::TimedOut, 0, seen()};
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        status_ = timed_out;
+        return timed_out;
+    }
+    // With the program gone and our side of the terminal closed, the
+    // terminal reads out what is left and then reports its end.
+    terminal_.reset();
+    if (!await([&] { return !out_.fd && !err_.fd; }, kPatience)) {
+        throw std::runtime_error("standard output or error still open after the program ended; " +
+                                 seen());
+    }
+    return *status_;
+}
+
+Outcome run(const Wiring& wiring, std::string_view input)
+{
+    Program program(wiring);
+    program.send(input);
+    program.close_input();
+    Outcome outcome;
+    outcome.status = program.wait_for_exit();
+    outcome.out = program.output();
+    outcome.error_writes = program.error_writes();
+    outcome.err = program.errors();
+    return outcome;
+}
+
+} // namespace format_demo::test

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The pseudo-terminal: typing ahead, knowing when its output has all come
+// through, and hanging it up.
+#include "harness.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace format_demo::test {
+
+using namespace harness;
+
+// Types a line before there is a program to read it, and waits until the
+// terminal holds it ready to be read.
+void Program::type_ahead(const std::string& text)
+{
+    if (text.empty()) {
+        return;
+    }
+    if (text.back() != '\n') {
+        throw std::invalid_argument("text typed ahead must end with a line break");
+    }
+    if (write(input_.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        fail(errno, "type ahead on the terminal");
+    }
+    sent_ += text;
+    pollfd line{terminal_.get(), POLLIN, 0};
+    const auto bound = std::chrono::duration_cast<milliseconds>(kPatience);
+    if (check(poll(&line, 1, static_cast<int>(bound.count())), "poll") == 0) {
+        throw std::runtime_error("the line typed ahead did not reach the terminal's queue");
+    }
+}
+
+// A terminal passes on what is written to it in order, but not at once:
+// what comes back after a marker written now is all that came before it.
+void Program::mark_output()
+{
+    static constexpr std::string_view marker{"\0format-demo-test\0", 18};
+    const std::size_t from = out_.text.size();
+    write_all(terminal_, marker, "write to the terminal");
+    std::size_t found = std::string::npos;
+    const auto arrived = [&] {
+        found = out_.text.find(marker, from);
+        return found != std::string::npos;
+    };
+    if (!await(arrived, kPatience)) {
+        throw std::runtime_error("the terminal did not pass on its output in time; " + seen());
+    }
+    out_.text.erase(found, marker.size());
+}
+
+std::string Program::await_output(std::string_view expected)
+{
+    await(
+        [&] {
+            const std::string_view got = out_.text;
+            return !out_.fd || got.size() >= expected.size() ||
+                   got != expected.substr(0, got.size());
+        },
+        kPatience);
+    return out_.text;
+}
+
+void Program::hang_up()
+{
+    if (!terminal_) {
+        throw std::logic_error("only a terminal hangs up");
+    }
+    input_.reset();
+    out_.fd.reset();
+}
+
+} // namespace format_demo::test
