@@ -48,6 +48,19 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Each program timed from a copy made here the same way: how a file came
+# into the page cache (written by a linker, copied, read back after being
+# evicted) moves its start-up time and its memory, so all come in alike.
+mkdir "$work/programs"
+for ((i = 0; i < count; i++)); do
+    copy="$work/programs/$i-$(basename "${programs[i]}")"
+    cp "${programs[i]}" "$copy"
+    programs[i]=$copy
+done
+floor_copy=""
+if [[ -n "${FORMAT_DEMO_FLOOR:-}" ]]; then
+    floor_copy=${programs[count - 1]}
+fi
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Wall time: hyperfine times one command after the other, so rotate the
@@ -68,7 +81,7 @@ wall_ms=() static_ratio=() dynamic_ratio=() floor_ratio=()
 for ((i = 0; i < count; i++)); do
     for csv in "$work"/round-*.csv; do
         awk -F, -v p="${programs[i]}" -v s="${programs[1]}" -v d="${programs[2]}" \
-            -v f="${FORMAT_DEMO_FLOOR:-}" '
+            -v f="$floor_copy" '
             FNR == 1 { next }
             { t[$1] = $4 }
             END { printf "%.9f %.6f %.6f %.6f\n", t[p] * 1000, t[p] / t[s], t[p] / t[d], (f != "" ? t[p] / t[f] : 0) }' "$csv"
@@ -80,11 +93,15 @@ for ((i = 0; i < count; i++)); do
 done
 
 # User-space instructions: callgrind counts them exactly, whatever else the
-# machine is doing, the dynamic loader's included. The count grows a little
-# with the environment, which glibc scans at start-up, so compare runs made
-# from the same shell.
+# machine is doing, the dynamic loader's included. glibc reads every
+# environment variable at start-up, so the count grows with the environment:
+# counted in an empty one (env -i), which is the same everywhere, and in the
+# caller's, beside it.
+#   instructions PROGRAM [COMMAND TO RUN valgrind UNDER...]
 instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" </dev/null 2>&1 >/dev/null |
+    local program=$1
+    shift
+    "$@" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" </dev/null 2>&1 >/dev/null |
         awk '/Collected :/ { print $NF }'
 }
 # Peak resident memory in KiB as the kernel keeps it (VmHWM), read while
@@ -119,21 +136,24 @@ time_kib() {
     done | median
 }
 "${programs[0]}" </dev/null >"$work/output"
-ir=() hwm=() rss=()
+ir=() ir_here=() hwm=() rss=()
 for program in "${programs[@]}"; do
-    ir+=("$(instructions "$program")")
+    ir+=("$(instructions "$program" env -i)")
+    ir_here+=("$(instructions "$program")")
     hwm+=("$(waiting_hwm_kib "$program")")
     rss+=("$(time_kib "$program")")
 done
 
-printf '%-20s %10s %10s %10s %10s %13s %11s %11s\n' "" "wall" "/C static" "/C dynamic" "/floor" \
-    "instructions" "VmHWM" "GNU time"
+printf '%-20s %10s %10s %10s %10s %13s %13s %11s %11s\n' "" "wall" "/C static" "/C dynamic" \
+    "/floor" "instr. env -i" "instr. here" "VmHWM" "GNU time"
 for ((i = 0; i < count; i++)); do
     floor_shown="-"
     if [[ -n "${FORMAT_DEMO_FLOOR:-}" ]]; then floor_shown=$(printf '%.3fx' "${floor_ratio[i]}"); fi
-    printf '%-20s %7.3f ms %9.3fx %9.3fx %10s %13d %7d KiB %7d KiB\n' "${names[i]}" "${wall_ms[i]}" \
-        "${static_ratio[i]}" "${dynamic_ratio[i]}" "$floor_shown" "${ir[i]}" "${hwm[i]}" "${rss[i]}"
+    printf '%-20s %7.3f ms %9.3fx %9.3fx %10s %13d %13d %7d KiB %7d KiB\n' "${names[i]}" \
+        "${wall_ms[i]}" "${static_ratio[i]}" "${dynamic_ratio[i]}" "$floor_shown" "${ir[i]}" \
+        "${ir_here[i]}" "${hwm[i]}" "${rss[i]}"
 done
+echo "(instructions: in an empty environment, and in this one, of $(env | wc -l) variables)"
 echo "(wall time: medians over $rounds rotated rounds of $runs runs of each, on CPU $cpu)"
 # The spread over rounds shows how much of a ratio is the machine's noise.
 cut -d' ' -f2 "$work/rounds-0" | sort -g |
@@ -144,16 +164,20 @@ ratio_met=$(awk -v r="${static_ratio[0]}" 'BEGIN { print (r <= 1.05) }')
 echo "goals for format-demo:" \
     "wall <= 1.05x C static: $(verdict "$ratio_met");" \
     "VmHWM <= C static's: $(verdict "${hwm[0]} <= ${hwm[1]}");" \
-    "instructions <= 125000: $(verdict "${ir[0]} <= 125000")"
+    "instructions in an empty environment <= 100000: $(verdict "${ir[0]} <= 100000")"
 
 # How much of the ordering the linker could follow: the listed functions the
-# program has, and how many of them lie in the file's order.
+# program has, how many of them lie in the file's order, and how many of
+# those that run at start-up the list lacks.
 if [[ -n "${FORMAT_DEMO_ORDER:-}" ]]; then
+    bash "$(dirname "${BASH_SOURCE[0]}")/startup-order.sh" "${programs[0]}" - | grep -v '^#' >"$work/run"
+    unlisted=$(grep -v '^#' "$FORMAT_DEMO_ORDER" | LC_ALL=C sort -u | LC_ALL=C comm -13 - "$work/run" | wc -l)
     "${NM:-nm}" --defined-only "${programs[0]}" | awk '{ print $3, $1 }' >"$work/symbols"
     grep -v '^#' "$FORMAT_DEMO_ORDER" | awk -v symbols="$work/symbols" '
         BEGIN { last = "x"; while ((getline line < symbols) > 0) { split(line, f, " "); if (!(f[1] in at)) at[f[1]] = f[2] } }
         { listed++ }
         # nm gives fixed-width hexadecimal, so comparing the text compares the address.
         $1 in at { present++; a = "x" at[$1]; if (a >= last) placed++; last = a }
-        END { printf "start-up order: %d of %d listed functions laid out in the file'\''s order; %d not in the program\n", placed, listed, listed - present }'
+        END { printf "start-up order: %d of %d listed functions laid out in the file'\''s order; %d not in the program; ", placed, listed, listed - present }'
+    echo "$unlisted that run at start-up not listed"
 fi
