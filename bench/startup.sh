@@ -95,7 +95,7 @@ done
 # User-space instructions: callgrind counts them exactly, whatever else the
 # machine is doing, the dynamic loader's included. glibc reads every
 # environment variable at start-up, so the count grows with the environment:
-# counted in an empty one (env -i), which is the same everywhere, and in the
+# counted in an empty one (env -i), which leaves the caller's out, and in the
 # caller's, beside it.
 #   instructions PROGRAM [COMMAND TO RUN valgrind UNDER...]
 instructions() {
