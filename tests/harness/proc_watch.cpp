@@ -45,6 +45,26 @@ bool sleeps_writing_stdout(const std::string& syscall)
     return sleeps_in(syscall, {SYS_write, SYS_writev}, STDOUT_FILENO);
 }
 
+// Whether "stat" shows the process on its way out (PF_EXITING in its
+// flags, the sixth field after the state). A process killed in its read
+// may sleep in its exit with the read's system call still in its
+// registers, and have finished the read as "io" counts it.
+bool exiting(const std::string& stat)
+{
+    constexpr unsigned long kExitingFlag = 0x4;
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return false;
+    }
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string skipped;
+    for (int field = 0; field < 6; ++field) {
+        fields >> skipped;
+    }
+    unsigned long flags = 0;
+    return (fields >> flags) && (flags & kExitingFlag) != 0;
+}
+
 // The processor time, user and system, that "stat" shows the process has
 // used. Its fields after the name, which is in parentheses and may hold
 // anything: state, then ten others, then utime and stime in clock ticks.
@@ -245,6 +265,13 @@ Event Program::next_sleep(Event::Kind asleep)
             }
             last_proc_ =
                 "syscall " + escaped(*syscall) + ", reads finished " + std::to_string(*reads);
+            // Read after the sleep was seen: an exit that the sleep is part
+            // of had begun before it.
+            const std::optional<std::string> stat = read_proc(pid_, "stat");
+            if (!stat || exiting(*stat)) {
+                last_proc_ += ", on its way out";
+                return false;
+            }
             if (!reading && sleeps_writing_stdout(*syscall)) {
                 event.kind = asleep;
                 return true;
