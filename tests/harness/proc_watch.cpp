@@ -103,6 +103,41 @@ std::optional<unsigned long long> finished_reads(const std::string& counts)
     return std::nullopt;
 }
 
+// What /proc shows of a program: the system call it is in, "running" when
+// it sleeps in none, and the reads it has finished. Nothing where it is on
+// its way out, its end then to come on the pidfd; `seen` says what it was.
+struct Sleep {
+    std::string syscall;
+    unsigned long long reads = 0;
+};
+
+std::optional<Sleep> current_sleep(pid_t pid, std::string& seen)
+{
+    // The count of reads first: a sleep seen after it is at least as new.
+    const std::optional<std::string> counts = read_proc(pid, "io");
+    const std::optional<std::string> syscall = read_proc(pid, "syscall");
+    if (!syscall || !counts) {
+        // Readable while it lived (watch_problem() says so), so it is
+        // ending.
+        seen = std::string("its /proc files unreadable (") + std::strerror(errno) +
+               "), as when it is ending";
+        return std::nullopt;
+    }
+    const std::optional<unsigned long long> reads = finished_reads(*counts);
+    if (!reads) {
+        throw std::runtime_error("no syscr in " + proc_root() + "/" + std::to_string(pid) + "/io");
+    }
+    seen = "syscall " + escaped(*syscall) + ", reads finished " + std::to_string(*reads);
+    // Read after the sleep was seen: an exit that the sleep is part of had
+    // begun before it.
+    const std::optional<std::string> stat = read_proc(pid, "stat");
+    if (!stat || exiting(*stat)) {
+        seen += ", on its way out";
+        return std::nullopt;
+    }
+    return Sleep{*syscall, *reads};
+}
+
 } // namespace
 
 // Where /proc is. A test moves it, to show what the suite does on a system
@@ -248,31 +283,11 @@ Event Program::next_sleep(Event::Kind asleep)
                 last_proc_ = std::to_string(queued) + " bytes of input not yet taken";
                 return false;
             }
-            // The count of reads first: a sleep seen after it is at least as new.
-            const std::optional<std::string> counts = read_proc(pid_, "io");
-            const std::optional<std::string> syscall = read_proc(pid_, "syscall");
-            if (!syscall || !counts) {
-                // Readable while it lived (watch_problem() says so), so it
-                // is on its way out: its end comes on the pidfd.
-                last_proc_ = std::string("its /proc files unreadable (") + std::strerror(errno) +
-                             "), as when it is ending";
+            const std::optional<Sleep> sleep = current_sleep(pid_, last_proc_);
+            if (!sleep) {
                 return false;
             }
-            const std::optional<unsigned long long> reads = finished_reads(*counts);
-            if (!reads) {
-                throw std::runtime_error("no syscr in " + proc_root() + "/" + std::to_string(pid_) +
-                                         "/io");
-            }
-            last_proc_ =
-                "syscall " + escaped(*syscall) + ", reads finished " + std::to_string(*reads);
-            // Read after the sleep was seen: an exit that the sleep is part
-            // of had begun before it.
-            const std::optional<std::string> stat = read_proc(pid_, "stat");
-            if (!stat || exiting(*stat)) {
-                last_proc_ += ", on its way out";
-                return false;
-            }
-            if (!reading && sleeps_writing_stdout(*syscall)) {
+            if (!reading && sleeps_writing_stdout(sleep->syscall)) {
                 event.kind = asleep;
                 return true;
             }
@@ -281,8 +296,8 @@ Event Program::next_sleep(Event::Kind asleep)
             }
             // A wakeup takes a moment to show: until a read has finished
             // since the last input, the sleep seen may still be the old one.
-            const bool woke = !reads_at_input_ || *reads > *reads_at_input_;
-            if (woke && sleeps_reading_stdin(*syscall)) {
+            const bool woke = !reads_at_input_ || sleep->reads > *reads_at_input_;
+            if (woke && sleeps_reading_stdin(sleep->syscall)) {
                 event.kind = asleep;
                 return true;
             }
