@@ -93,8 +93,16 @@ bool whole_lines_of_the_output(const std::string& out)
     return all.compare(0, out.size(), out) == 0 && (out.empty() || out.back() == '\n');
 }
 
-// The whole output and status 0, or one report and status 1 after whole
-// lines of it; which, it returns.
+// One report and status 1, after whole lines of the output.
+void expect_report(const std::string& out, const std::vector<std::string>& error_writes,
+                   const Status& status)
+{
+    EXPECT_EQ(status, Status::exited(1));
+    EXPECT_EQ(error_writes, std::vector<std::string>{kExhausted});
+    EXPECT_TRUE(whole_lines_of_the_output(out)) << escaped(out);
+}
+
+// The whole output and status 0, or the report; which, it returns.
 bool expect_lines_or_report(const std::string& out, const std::vector<std::string>& error_writes,
                             const Status& status)
 {
@@ -103,9 +111,7 @@ bool expect_lines_or_report(const std::string& out, const std::vector<std::strin
         EXPECT_EQ(error_writes, std::vector<std::string>{});
         return false;
     }
-    EXPECT_EQ(status, Status::exited(1));
-    EXPECT_EQ(error_writes, std::vector<std::string>{kExhausted});
-    EXPECT_TRUE(whole_lines_of_the_output(out)) << escaped(out);
+    expect_report(out, error_writes, status);
     return true;
 }
 
@@ -160,9 +166,8 @@ void expect_survived(Program& program)
 // A run that ran out: one report, status 1, whole lines of the output.
 void expect_exhausted(Program& program)
 {
-    EXPECT_EQ(program.wait_for_exit(), Status::exited(1));
-    EXPECT_EQ(program.error_writes(), std::vector<std::string>{kExhausted});
-    EXPECT_TRUE(whole_lines_of_the_output(program.output())) << escaped(program.output());
+    const Status status = program.wait_for_exit();
+    expect_report(program.output(), program.error_writes(), status);
 }
 
 void survived_or_reported_at_once(const Failing& failing, unsigned& reported)
@@ -270,9 +275,7 @@ TEST(MemoryExhaustedFromTheStart, IsReportedWithoutAnException)
 {
     const FailureMark mark;
     const Outcome outcome = run(failing_allocation({"all", mark}, Stdin::Null, Stdout::Pipe));
-    EXPECT_EQ(outcome.status, Status::exited(1));
-    EXPECT_EQ(outcome.error_writes, std::vector<std::string>{kExhausted});
-    EXPECT_TRUE(whole_lines_of_the_output(outcome.out)) << escaped(outcome.out);
+    expect_report(outcome.out, outcome.error_writes, outcome.status);
 }
 
 // A memory limit, RLIMIT_AS as `ulimit -v` sets it, under which prlimit

@@ -225,21 +225,25 @@ private:
     int socket_;
 };
 
+// Polls `watched`, the listener first, and ends the supervisor once the
+// program has ended, which hangs the listener up.
+template <std::size_t N> void await(std::array<pollfd, N>& watched)
+{
+    if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
+        std::_Exit(125);
+    }
+    if ((watched[0].revents & POLLHUP) != 0) {
+        std::_Exit(0);
+    }
+}
+
 // Waits until the terminal `terminal` hangs up, or the program ends.
 void await_hang_up(int terminal, int listener)
 {
-    while (true) {
-        std::array<pollfd, 2> watched{pollfd{terminal, 0, 0}, pollfd{listener, 0, 0}};
-        if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
-            std::_Exit(125);
-        }
-        if ((watched[1].revents & POLLHUP) != 0) {
-            std::_Exit(0); // the program has ended
-        }
-        if ((watched[0].revents & POLLHUP) != 0) {
-            return;
-        }
-    }
+    std::array<pollfd, 2> watched{pollfd{listener, 0, 0}, pollfd{terminal, 0, 0}};
+    do {
+        await(watched);
+    } while ((watched[1].revents & POLLHUP) == 0);
 }
 
 // Answers each handed-over write until the program has ended. Keeps none of
@@ -254,13 +258,8 @@ void await_hang_up(int terminal, int listener)
     }
     const int listener = handover.receive();
     while (true) {
-        pollfd watched{listener, POLLIN, 0};
-        if (poll(&watched, 1, -1) < 0 && errno != EINTR) {
-            std::_Exit(125);
-        }
-        if ((watched.revents & POLLHUP) != 0) {
-            std::_Exit(0); // the program has ended
-        }
+        std::array<pollfd, 1> watched{pollfd{listener, POLLIN, 0}};
+        await(watched);
         seccomp_notif request{};
         if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
             continue; // the write was interrupted, or the program ended

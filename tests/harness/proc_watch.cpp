@@ -45,40 +45,40 @@ bool sleeps_writing_stdout(const std::string& syscall)
     return sleeps_in(syscall, {SYS_write, SYS_writev}, STDOUT_FILENO);
 }
 
+// The fields of "stat" from the one numbered `first`, counted from 0 for
+// the state: those after the process's name, which is in parentheses and
+// may hold anything. A stream that has failed where there is no name.
+std::istringstream stat_fields(const std::string& stat, int first)
+{
+    const std::size_t name_end = stat.rfind(')');
+    std::istringstream fields(name_end == std::string::npos ? "" : stat.substr(name_end + 1));
+    if (name_end == std::string::npos) {
+        fields.setstate(std::ios::failbit);
+    }
+    std::string skipped;
+    for (int field = 0; field < first; ++field) {
+        fields >> skipped;
+    }
+    return fields;
+}
+
 // Whether "stat" shows the process on its way out (PF_EXITING in its
-// flags, the sixth field after the state). A process killed in its read
-// may sleep in its exit with the read's system call still in its
-// registers, and have finished the read as "io" counts it.
+// flags, field 6). A process killed in its read may sleep in its exit with
+// the read's system call still in its registers, and have finished the
+// read as "io" counts it.
 bool exiting(const std::string& stat)
 {
     constexpr unsigned long kExitingFlag = 0x4;
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) {
-        return false;
-    }
-    std::istringstream fields(stat.substr(name_end + 1));
-    std::string skipped;
-    for (int field = 0; field < 6; ++field) {
-        fields >> skipped;
-    }
+    std::istringstream fields = stat_fields(stat, 6);
     unsigned long flags = 0;
     return (fields >> flags) && (flags & kExitingFlag) != 0;
 }
 
 // The processor time, user and system, that "stat" shows the process has
-// used. Its fields after the name, which is in parentheses and may hold
-// anything: state, then ten others, then utime and stime in clock ticks.
+// used: utime and stime, fields 11 and 12, in clock ticks.
 std::optional<milliseconds> cpu_time(const std::string& stat)
 {
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream fields(stat.substr(name_end + 1));
-    std::string skipped;
-    for (int field = 0; field < 11; ++field) {
-        fields >> skipped;
-    }
+    std::istringstream fields = stat_fields(stat, 11);
     unsigned long long user = 0;
     unsigned long long system = 0;
     fields >> user >> system;

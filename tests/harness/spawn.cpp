@@ -142,6 +142,19 @@ Status from_wait(int wait_status)
     return Status::signalled(WTERMSIG(wait_status));
 }
 
+// Gives the program `fd` on a socket that keeps each of its writes apart,
+// read by the harness on `channel`; `child_ends` keeps the program's end
+// until it has its copy.
+void wire_message_socket(FileActions& actions, std::vector<Fd>& child_ends, int fd,
+                         Program::Channel& channel)
+{
+    Pair socket = make_message_socket();
+    actions.dup2(socket.theirs.get(), fd);
+    child_ends.push_back(std::move(socket.theirs));
+    channel.fd = std::move(socket.ours);
+    channel.messages = true;
+}
+
 } // namespace
 } // namespace harness
 
@@ -252,14 +265,9 @@ Program::Program(const Wiring& wiring)
         }
         break;
     }
-    case Stdout::Socket: {
-        Pair socket = make_message_socket();
-        actions.dup2(socket.theirs.get(), STDOUT_FILENO);
-        child_ends.push_back(std::move(socket.theirs));
-        out_.fd = std::move(socket.ours);
-        out_.messages = true;
+    case Stdout::Socket:
+        wire_message_socket(actions, child_ends, STDOUT_FILENO, out_);
         break;
-    }
     case Stdout::File: {
         std::string path = (std::filesystem::temp_directory_path() / "format-demo-XXXXXX").string();
         output_file_ = above_stdio(mkostemp(path.data(), O_CLOEXEC), "mkostemp");
@@ -281,11 +289,7 @@ Program::Program(const Wiring& wiring)
     if (wiring.stderr_on_stdout) {
         actions.dup2(STDOUT_FILENO, STDERR_FILENO);
     } else {
-        Pair error_socket = make_message_socket();
-        actions.dup2(error_socket.theirs.get(), STDERR_FILENO);
-        child_ends.push_back(std::move(error_socket.theirs));
-        err_.fd = std::move(error_socket.ours);
-        err_.messages = true;
+        wire_message_socket(actions, child_ends, STDERR_FILENO, err_);
     }
 
     std::vector<std::string> args = wiring.launcher;
