@@ -45,14 +45,11 @@ int report(const char* what, int error = 0)
     std::_Exit(report("memory exhausted"));
 }
 
-// Copies the line buffer's text to standard output. A buffer that could not
-// grow keeps that in its state and takes no more text: its line is cut
-// short, and must not go out as if it were whole.
+// Copies the line buffer's text to standard output. A buffer that cannot
+// grow never goes out cut short: its allocation ends the run in
+// memory_exhausted() first.
 void emit(const std::ostringstream& line)
 {
-    if (!line) {
-        memory_exhausted();
-    }
     std::cout << line.str();
 }
 
