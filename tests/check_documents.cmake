@@ -2,9 +2,10 @@
 # Keeps the documents from drifting from the program: the README's console
 # example and the man page's example hold exactly the lines in
 # expected_output.txt, the README's table of values shows what those lines
-# hold, both give each report of expected_reports.txt as it stands, the README's platform table has the rows the toolchain files name,
-# and the man page and the newest entry of the change log carry the
-# project's version and release date.
+# hold, both give each report of expected_reports.txt as it stands, the
+# README's platform table has the rows the toolchain files name, and the
+# man page and the newest entry of the change log carry the project's
+# version and release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASE_DATE=<YYYY-MM-DD>
 #         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -P check_documents.cmake

@@ -15,15 +15,13 @@ template <class Base = ::testing::Test> class Watched : public Base {
 protected:
     void SetUp() override
     {
-        // So that a run's report shows which tests watch a wait.
-        ::testing::Test::RecordProperty(kWatchesAWait, "yes");
+        // So that a run's report shows which tests watch a wait, as
+        // check_without_proc.cmake reads it.
+        ::testing::Test::RecordProperty("watches_a_wait", "yes");
         if (const auto& problem = watch_problem()) {
             GTEST_SKIP() << *problem;
         }
     }
-
-public:
-    static constexpr const char* kWatchesAWait = "watches_a_wait";
 };
 
 } // namespace format_demo::test
