@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -32,6 +33,22 @@ inline const std::optional<std::string>& fail_writes_problem()
         return why.str();
     }();
     return problem;
+}
+
+// The launcher's command line that holds each write to standard output
+// after the first `allowed` until the terminal hangs up, and says so on the
+// launcher's channel, which `wiring` is given. `slow_let_through` makes
+// each allowed write wait that long on the launcher first.
+inline void hold_writes_after(Wiring& wiring, unsigned allowed,
+                              std::chrono::milliseconds slow_let_through = {})
+{
+    wiring.launcher = {FORMAT_DEMO_FAIL_WRITES,
+                       "--slow-let-through",
+                       std::to_string(slow_let_through.count()),
+                       "--hold",
+                       std::to_string(kLauncherChannel),
+                       std::to_string(allowed)};
+    wiring.launcher_channel = true;
 }
 
 template <class Base = ::testing::Test> class FailingWrites : public Watched<Base> {

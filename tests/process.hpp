@@ -22,6 +22,9 @@ inline constexpr std::chrono::seconds kPatience{20};
 // given up on: a run takes a few milliseconds of it, even under the
 // sanitizers, so a program past this spins.
 inline constexpr std::chrono::seconds kCpuPatience{2};
+// The descriptor on which a launcher, given Wiring::launcher_channel, tells
+// the harness what it does to the program.
+inline constexpr int kLauncherChannel = 3;
 
 // Owns one file descriptor.
 class Fd {
@@ -83,6 +86,9 @@ struct Wiring {
     // Runs the program in its place, as the same process: the command line
     // before the program's path. For faults the wiring alone cannot make.
     std::vector<std::string> launcher{};
+    // Gives the launcher, as descriptor kLauncherChannel, a pipe that the
+    // harness reads: a byte on it says the launcher holds a write.
+    bool launcher_channel = false;
     // NAME=VALUE entries added to the harness's own environment.
     std::vector<std::string> environment{};
     // With Stdin::Terminal: typed before the program starts, and so in the
@@ -112,7 +118,7 @@ struct Status {
 struct Event {
     enum Kind {
         WaitsForInput, // asleep in a read of standard input, all input sent so far taken
-        HeldInWrite,   // asleep in a write to standard output
+        HeldInWrite,   // held in a write to standard output, as its launcher says
         Ended,
         TimedOut, // neither, for all of kPatience or kCpuPatience
     };
@@ -157,8 +163,9 @@ public:
     // Waits until the program waits for input or ends. Throws, with the
     // reason, where watch_problem() says no wait can be seen.
     Event next_event();
-    // The same for a write to standard output that does not return, as
-    // when a launcher holds it.
+    // Waits until the launcher says it holds a write to standard output,
+    // or the program ends. Needs Wiring::launcher_channel: a sleep in a
+    // write seen in /proc may be one the launcher is about to let through.
     Event next_held_write();
 
     // Closes every descriptor of the terminal's other side that the harness
@@ -200,11 +207,10 @@ public:
 
 private:
     template <class Done> bool await(Done done, std::chrono::milliseconds tick);
-    Event next_sleep(Event::Kind asleep);
     void collect();
     void write_all(const Fd& fd, std::string_view text, const char* what);
     void mark_output(); // on a terminal: a marker behind all written so far
-    void note_input();
+    void note_input(std::string_view text);
     void type_ahead(const std::string& text);
     [[nodiscard]] std::string seen() const; // why it was given up on, what was sent and seen
     bool spins();
@@ -212,13 +218,18 @@ private:
     pid_t pid_ = -1;
     Fd pidfd_;
     std::optional<Status> status_;
-    // The reads it had finished before the last input went in.
+    // The reads it had finished before the input not yet seen taken, and
+    // how many more that input takes.
     std::optional<unsigned long long> reads_at_input_;
+    unsigned long long reads_for_input_ = 0;
     Fd input_;       // our end of standard input
     Fd terminal_;    // the terminal's slave side: its input queue, and a way to mark its output
     Fd output_file_; // the file standard output goes to
     Channel out_;
     Channel err_;
+    Channel launcher_;
+    bool launcher_tells_ = false;
+    std::size_t holds_taken_ = 0; // of the bytes on launcher_, one a hold
     std::string sent_;      // all input sent
     std::string last_proc_; // what /proc last showed of the program
     std::string spun_;      // set when it has used kCpuPatience

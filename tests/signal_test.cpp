@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <optional>
@@ -150,12 +151,14 @@ struct HangUpCase {
 
 class HangUp : public FailingWrites<::testing::TestWithParam<HangUpCase>> {};
 
-TEST_P(HangUp, WhileWritingLineTwo)
+// Hangs up while the launcher holds the write of line 2, line 1 let
+// through after `slow_let_through`.
+void hang_up_while_writing_line_two(const HangUpCase& param,
+                                    std::chrono::milliseconds slow_let_through)
 {
-    const HangUpCase& param = GetParam();
     Wiring wiring{Stdin::Terminal, Stdout::Terminal};
     wiring.sighup_ignored = param.sighup_ignored;
-    wiring.launcher = {FORMAT_DEMO_FAIL_WRITES, "--hold", "1"};
+    hold_writes_after(wiring, 1, slow_let_through);
     Program program(wiring);
 
     ASSERT_EQ(program.next_held_write(), Event::HeldInWrite);
@@ -165,6 +168,19 @@ TEST_P(HangUp, WhileWritingLineTwo)
 
     EXPECT_EQ(program.wait_for_exit(), param.held_in_line_two);
     EXPECT_EQ(program.error_writes(), param.held_reports);
+}
+
+TEST_P(HangUp, WhileWritingLineTwo)
+{
+    hang_up_while_writing_line_two(GetParam(), {});
+}
+
+// The write of line 1 sleeps too, while the launcher decides to let it
+// through: that sleep is not the held write.
+TEST_P(HangUp, WhileWritingLineTwoAfterASlowLetThrough)
+{
+    constexpr std::chrono::milliseconds kSlow{100};
+    hang_up_while_writing_line_two(GetParam(), kSlow);
 }
 
 TEST_P(HangUp, WhileWaitingForInput)

@@ -5,14 +5,20 @@
 // failure comes at a set write, not at a moment, so a test of it has no
 // race with the program.
 //
-//   fail-writes ALLOWED PROGRAM [ARGUMENT...]
-//   fail-writes --hold ALLOWED PROGRAM [ARGUMENT...]
+//   fail-writes [--slow-let-through MS] ALLOWED PROGRAM [ARGUMENT...]
+//   fail-writes [--slow-let-through MS] --hold FD ALLOWED PROGRAM [ARGUMENT...]
 //   fail-writes --check [ANYTHING...]
 //
 // With --hold, the writes after the first ALLOWED are not failed but held,
 // the program asleep in them, until the terminal on its standard output
-// hangs up; then they go on, to meet the hung-up terminal. A test can so
-// hang the terminal up while the program is at a known write.
+// hangs up; then they go on, to meet the hung-up terminal. Each time it
+// holds a write it writes one byte to descriptor FD, which the program does
+// not inherit: a test so knows for certain that the program is at a known
+// write, not at one still on its way through, and can hang the terminal up
+// there.
+// --slow-let-through waits MS milliseconds before it lets each of the first
+// ALLOWED through, so that a test can show that a write waiting to be let
+// through is not taken for a held one.
 // With --check it exits 0 where it can do this, and otherwise says why and
 // exits 77, so that a test of it can skip with the reason.
 //
@@ -26,6 +32,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +45,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -246,11 +254,18 @@ void await_hang_up(int terminal, int listener)
     } while ((watched[1].revents & POLLHUP) == 0);
 }
 
+struct Options {
+    std::optional<int> held_to; // with --hold: where each hold is told
+    std::chrono::milliseconds slow_let_through{0};
+    unsigned long allowed = 0;
+};
+
 // Answers each handed-over write until the program has ended. Keeps none of
 // the program's standard descriptors, so that their ends close with it, but
-// with `hold` a watch on its terminal.
-[[noreturn]] void supervise(const Handover& handover, unsigned long allowed, bool hold)
+// with --hold a watch on its terminal.
+[[noreturn]] void supervise(const Handover& handover, Options options)
 {
+    const bool hold = options.held_to.has_value();
     const int terminal = hold ? fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -266,10 +281,15 @@ void await_hang_up(int terminal, int listener)
         }
         seccomp_notif_resp response{};
         response.id = request.id;
-        if (allowed > 0) {
-            --allowed;
+        if (options.allowed > 0) {
+            --options.allowed;
+            std::this_thread::sleep_for(options.slow_let_through);
             response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
         } else if (hold) {
+            constexpr char kHeld = 'h';
+            if (write(*options.held_to, &kHeld, 1) != 1) {
+                std::_Exit(125); // nobody would know it holds
+            }
             await_hang_up(terminal, listener);
             response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
         } else {
@@ -288,10 +308,21 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && std::strcmp(args[1], "--check") == 0) {
         return check();
     }
-    const bool hold = args.size() >= 2 && std::strcmp(args[1], "--hold") == 0;
-    const std::size_t first = hold ? 2 : 1;
+    Options options;
+    std::size_t first = 1;
+    for (; first + 1 < args.size(); first += 2) {
+        const long value = std::strtol(args[first + 1], nullptr, 10);
+        if (std::strcmp(args[first], "--hold") == 0) {
+            options.held_to = static_cast<int>(value);
+        } else if (std::strcmp(args[first], "--slow-let-through") == 0) {
+            options.slow_let_through = std::chrono::milliseconds(value);
+        } else {
+            break;
+        }
+    }
     if (args.size() < first + 2) {
-        static_cast<void>(std::fputs("usage: fail-writes [--hold] ALLOWED PROGRAM [ARGUMENT...]\n"
+        static_cast<void>(std::fputs("usage: fail-writes [--slow-let-through MS] [--hold FD] "
+                                     "ALLOWED PROGRAM [ARGUMENT...]\n"
                                      "       fail-writes --check\n",
                                      stderr));
         return 125;
@@ -299,7 +330,12 @@ int main(int argc, char** argv)
     if (!kArch) {
         return check();
     }
-    const unsigned long allowed = std::strtoul(args[first], nullptr, 10);
+    // The program must not keep the hold's channel open after the
+    // supervisor has gone.
+    if (options.held_to && fcntl(*options.held_to, F_SETFD, FD_CLOEXEC) != 0) {
+        die("--hold");
+    }
+    options.allowed = std::strtoul(args[first], nullptr, 10);
     std::vector<char*> command(args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end());
     command.push_back(nullptr);
 
@@ -313,7 +349,7 @@ int main(int argc, char** argv)
     }
     if (supervisor == 0) {
         close(sockets[0]);
-        supervise(Handover(sockets[1]), allowed, hold);
+        supervise(Handover(sockets[1]), options);
     }
     close(sockets[1]);
     const int listener = install_filter();

@@ -162,11 +162,12 @@ void Fd::reset()
 }
 
 // Takes in, without waiting, all that has come on standard output and
-// error, and notes whether the program has ended.
+// error and from the launcher, and notes whether the program has ended.
 void Program::collect()
 {
     drain(out_, "read standard output");
     drain(err_, "read standard error");
+    drain(launcher_, "read the launcher's channel");
     ended();
 }
 
@@ -199,7 +200,7 @@ void Program::write_all(const Fd& fd, std::string_view text, const char* what)
 void Program::send(std::string_view text)
 {
     if (!text.empty()) {
-        note_input();
+        note_input(text);
     }
     sent_ += text;
     write_all(input_, text, "write to standard input");
@@ -208,7 +209,7 @@ void Program::send(std::string_view text)
 void Program::close_input()
 {
     if (!terminal_ && input_) {
-        note_input();
+        note_input({}); // the end of input, which a read takes too
         input_.reset();
     }
 }

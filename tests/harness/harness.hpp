@@ -82,7 +82,7 @@ namespace format_demo::test {
 
 // The one wait loop: takes in what the program writes and notes its end,
 // until `done` holds, or patience or the processor time allowed runs out.
-// Sleeps in poll on the program's output, standard error and end, looking
+// Sleeps in poll on the program's output, standard error, launcher and end, looking
 // again at least every `tick` and every kCpuLook.
 template <class Done> bool Program::await(Done done, std::chrono::milliseconds tick)
 {
@@ -99,8 +99,9 @@ template <class Done> bool Program::await(Done done, std::chrono::milliseconds t
         if (timeout == 0 && harness::Clock::now() >= deadline) {
             return false;
         }
-        std::array<pollfd, 3> watched{pollfd{out_.fd.get(), POLLIN, 0},
+        std::array<pollfd, 4> watched{pollfd{out_.fd.get(), POLLIN, 0},
                                       pollfd{err_.fd.get(), POLLIN, 0},
+                                      pollfd{launcher_.fd.get(), POLLIN, 0},
                                       pollfd{status_ ? -1 : pidfd_.get(), POLLIN, 0}};
         if (poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
             harness::fail(errno, "poll");

@@ -40,11 +40,6 @@ bool sleeps_reading_stdin(const std::string& syscall)
     return sleeps_in(syscall, {SYS_read}, STDIN_FILENO);
 }
 
-bool sleeps_writing_stdout(const std::string& syscall)
-{
-    return sleeps_in(syscall, {SYS_write, SYS_writev}, STDOUT_FILENO);
-}
-
 // The fields of "stat" from the one numbered `first`, counted from 0 for
 // the state: those after the process's name, which is in parentheses and
 // may hold anything. A stream that has failed where there is no name.
@@ -237,34 +232,31 @@ bool Program::spins()
 }
 
 // Taken before the input goes in, so that the read that takes it counts.
-void Program::note_input()
+// A pipe holds all that was written at once, and its queue shows what is
+// left, so one read since the last input will do; a terminal's queue is
+// filled a moment after the typing, a line a read, so every line typed
+// since the last wait seen is counted.
+void Program::note_input(std::string_view text)
 {
-    if (const std::optional<std::string> counts = read_proc(pid_, "io")) {
-        reads_at_input_ = finished_reads(*counts);
+    if (!terminal_ || reads_for_input_ == 0) {
+        const std::optional<std::string> counts = read_proc(pid_, "io");
+        reads_at_input_ = counts ? finished_reads(*counts) : std::nullopt;
+        reads_for_input_ = 0;
     }
+    const auto line_ends = static_cast<unsigned long long>(std::count_if(
+        text.begin(), text.end(), [](char byte) { return byte == '\n' || byte == '\x04'; }));
+    reads_for_input_ += terminal_ ? std::max(line_ends, 1ULL) : 1;
 }
 
+// Waits until the program ends or sleeps in a read of standard input with
+// all input sent so far taken.
 Event Program::next_event()
-{
-    return next_sleep(Event::WaitsForInput);
-}
-
-Event Program::next_held_write()
-{
-    return next_sleep(Event::HeldInWrite);
-}
-
-// Waits until the program ends or sleeps in the system call that `asleep`
-// names: a read of standard input with all input sent so far taken, or a
-// write to standard output.
-Event Program::next_sleep(Event::Kind asleep)
 {
     // Where /proc cannot be read, no sleep can be seen: say so at once
     // rather than run out of patience.
     if (const std::optional<std::string>& problem = watch_problem()) {
         throw std::runtime_error(*problem);
     }
-    const bool reading = asleep == Event::WaitsForInput;
     Event event;
     await(
         [&] {
@@ -276,7 +268,7 @@ Event Program::next_sleep(Event::Kind asleep)
             // sent; a sleep in read after that is a new wait, not the old one.
             int queued = 0;
             const Fd& queue = terminal_ ? terminal_ : input_;
-            if (reading && queue) {
+            if (queue) {
                 check(ioctl(queue.get(), FIONREAD, &queued), "ioctl(FIONREAD)");
             }
             if (queued != 0) {
@@ -287,23 +279,43 @@ Event Program::next_sleep(Event::Kind asleep)
             if (!sleep) {
                 return false;
             }
-            if (!reading && sleeps_writing_stdout(sleep->syscall)) {
-                event.kind = asleep;
-                return true;
-            }
-            if (!reading) {
-                return false;
-            }
-            // A wakeup takes a moment to show: until a read has finished
-            // since the last input, the sleep seen may still be the old one.
-            const bool woke = !reads_at_input_ || sleep->reads > *reads_at_input_;
+            // A wakeup takes a moment to show, and a terminal passes input on
+            // to its queue a moment after it is typed: until the reads that
+            // the input takes have finished, the sleep seen may be an old
+            // one.
+            const bool woke =
+                !reads_at_input_ || sleep->reads >= *reads_at_input_ + reads_for_input_;
             if (woke && sleeps_reading_stdin(sleep->syscall)) {
-                event.kind = asleep;
+                event.kind = Event::WaitsForInput;
+                reads_for_input_ = 0;
                 return true;
             }
             return false;
         },
         kTick);
+    if (event.kind == Event::TimedOut) {
+        event.detail = seen();
+    }
+    return event;
+}
+
+Event Program::next_held_write()
+{
+    if (!launcher_tells_) {
+        throw std::logic_error("a held write is known only from a launcher's channel");
+    }
+    Event event;
+    await(
+        [&] {
+            if (launcher_.text.size() > holds_taken_) {
+                ++holds_taken_;
+                event.kind = Event::HeldInWrite;
+            } else if (ended()) {
+                event.kind = Event::Ended;
+            }
+            return event.kind != Event::TimedOut;
+        },
+        kPatience);
     if (event.kind == Event::TimedOut) {
         event.detail = seen();
     }

@@ -291,6 +291,18 @@ Program::Program(const Wiring& wiring)
     } else {
         wire_message_socket(actions, child_ends, STDERR_FILENO, err_);
     }
+    // Last: an earlier dup2 may take its source from the descriptor this
+    // one replaces.
+    if (wiring.launcher_channel) {
+        if (wiring.launcher.empty()) {
+            throw std::invalid_argument("a launcher's channel needs a launcher");
+        }
+        Pair pipe = make_pipe(false);
+        actions.dup2(pipe.theirs.get(), kLauncherChannel);
+        child_ends.push_back(std::move(pipe.theirs));
+        launcher_.fd = std::move(pipe.ours);
+        launcher_tells_ = true;
+    }
 
     std::vector<std::string> args = wiring.launcher;
     args.emplace_back(FORMAT_DEMO_EXECUTABLE);
