@@ -58,6 +58,8 @@ function(format_demo_link_for_startup target)
     if(lean_STATIC AND NOT static)
         message(STATUS "format-demo: this toolchain cannot link statically; linking the ordinary way")
     endif()
+    # What the platform test holds the built program's ELF headers to.
+    set_target_properties(${target} PROPERTIES FORMAT_DEMO_LINKED_STATICALLY ${static})
 
     # The static executable is not position-independent. -static-pie would
     # keep the image's ASLR, for more wall time and instructions than the

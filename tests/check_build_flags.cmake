@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # A builder's own flags win: configures the project as a distribution
-# would and reads the compile command of the program's source.
+# would and reads the compile command of the program's source. A fresh
+# configure builds what the README promises a package: a dynamically
+# linked, position-independent program.
 #   cmake -DSOURCE=<tree> -DWORK=<folder> -DGENERATOR=<generator>
 #         -DCXX=<compiler> -P check_build_flags.cmake
 
@@ -46,8 +48,13 @@ function(configure name cxxflags wanted unwanted)
     set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
-# No flags and no build type: an optimised build.
-configure(plain unset " -O3 -DNDEBUG " "^$")
+# No flags and no build type: an optimised, position-independent build, not
+# a static one.
+configure(plain unset " -O3 -DNDEBUG (.* )?-fPIE " "^$")
+file(STRINGS "${WORK}/plain/CMakeCache.txt" static REGEX "^FORMAT_DEMO_STATIC:BOOL=")
+if(NOT static STREQUAL "FORMAT_DEMO_STATIC:BOOL=OFF")
+    string(APPEND failures "plain: a fresh configure asks for a static link: ${static}\n")
+endif()
 # The builder's flags, and no build type's after them.
 configure(builder-flags "-O2 -g" " -O2 -g " " -O3| -DNDEBUG")
 # As debhelper configures: build type None, the builder's flags alone.

@@ -16,8 +16,10 @@
 #   ENVIRONMENT         NAME=VALUE entries to run the program with
 #   LOCALE              a locale such as de_DE.UTF-8, made first with
 #   LOCALEDEF           this localedef from the C library's sources into
-#                       WORK, and run under, named by LC_ALL and LOCPATH;
-#                       where the sources are missing, the test is skipped
+#                       WORK, and run under, named by LC_ALL and LOCPATH
+#                       (in a folder of its own elsewhere where WORK holds a
+#                       colon, at which LOCPATH splits); where the sources are
+#                       missing, the test is skipped
 
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -31,19 +33,29 @@ if(DEFINED LOCALE)
         return()
     endif()
     string(REGEX MATCH "[^.]+$" charmap "${LOCALE}")
-    file(MAKE_DIRECTORY "${WORK}/locales")
-    execute_process(COMMAND ${LOCALEDEF} -i ${source} -f ${charmap} "${WORK}/locales/${LOCALE}"
+    set(locales "${WORK}/locales")
+    if(locales MATCHES ":")
+        set(temporary "$ENV{TMPDIR}")
+        if(temporary STREQUAL "" OR temporary MATCHES ":")
+            set(temporary /tmp)
+        endif()
+        string(RANDOM LENGTH 12 name)
+        set(locales "${temporary}/format-demo-locales-${name}")
+    endif()
+    file(REMOVE_RECURSE "${locales}")
+    file(MAKE_DIRECTORY "${locales}")
+    execute_process(COMMAND ${LOCALEDEF} -i ${source} -f ${charmap} "${locales}/${LOCALE}"
         RESULT_VARIABLE made OUTPUT_VARIABLE made_output ERROR_VARIABLE made_output)
     # The locale must be one the C library loads, or the test shows nothing.
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env "LOCPATH=${WORK}/locales" "LC_ALL=${LOCALE}"
+        COMMAND ${CMAKE_COMMAND} -E env "LOCPATH=${locales}" "LC_ALL=${LOCALE}"
             locale decimal_point
         OUTPUT_VARIABLE point ERROR_VARIABLE point_errors OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT made EQUAL 0 OR NOT point STREQUAL "," OR NOT point_errors STREQUAL "")
         message(FATAL_ERROR "could not make ${LOCALE} with a decimal comma: localedef gave "
             "${made}: ${made_output}; its decimal point is '${point}' ${point_errors}")
     endif()
-    list(APPEND ENVIRONMENT "LOCPATH=${WORK}/locales" "LC_ALL=${LOCALE}")
+    list(APPEND ENVIRONMENT "LOCPATH=${locales}" "LC_ALL=${LOCALE}")
 endif()
 if(DEFINED ENVIRONMENT)
     set(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${COMMAND})
@@ -73,6 +85,9 @@ execute_process(COMMAND ${COMMAND}
     ERROR_VARIABLE stderr
     RESULT_VARIABLE status
     TIMEOUT ${patience})
+if(DEFINED temporary)
+    file(REMOVE_RECURSE "${locales}")
+endif()
 
 set(failures "")
 if(status MATCHES "timeout")

@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The README's row for this architecture, read off the built program's ELF
 # header rather than typed: word size (class), byte order, machine, and for
-# ARM the float ABI that the EABI flags record.
+# ARM the float ABI that the EABI flags record. Then the link, from the ELF
+# type and program headers: with STATIC, a static executable (no
+# interpreter); otherwise a position-independent one (ET_DYN) with an
+# interpreter, as the toolchain's fallback too where STATIC_ASKED is on.
 #   cmake -DPROGRAM=<file> -DARCH=<Debian architecture> -DREADME=<file>
-#         -P check_platform.cmake
+#         -DSTATIC_ASKED=<bool> -DSTATIC=<bool> -P check_platform.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,7 +15,8 @@ if(NOT header MATCHES "^7f454c46")
     message(FATAL_ERROR "${PROGRAM} is not an ELF file")
 endif()
 
-# byte(<offset>) and field(<offset> <size>), as numbers, in the file's byte order.
+# byte(<offset>) and field(<offset> <size>), as numbers, in the file's byte
+# order, from what `header` holds.
 function(byte offset out)
     math(EXPR at "${offset} * 2")
     string(SUBSTRING "${header}" ${at} 2 hex)
@@ -75,6 +79,59 @@ if(machine STREQUAL "ARM")
         set(float_abi "hard-float")
     elseif(soft)
         set(float_abi "soft-float")
+    endif()
+endif()
+
+# The link.
+field(16 2 type)
+if(class EQUAL 1)
+    field(28 4 program_headers)
+    field(42 2 entry_size)
+    field(44 2 entries)
+else()
+    field(32 8 program_headers)
+    field(54 2 entry_size)
+    field(56 2 entries)
+endif()
+math(EXPR size "${entry_size} * ${entries}")
+file(READ "${PROGRAM}" header HEX OFFSET ${program_headers} LIMIT ${size})
+set(interpreter OFF)
+if(entries GREATER 0)
+    math(EXPR last "${entries} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR at "${index} * ${entry_size}")
+        field(${at} 4 segment)
+        if(segment EQUAL 3) # PT_INTERP
+            set(interpreter ON)
+        endif()
+    endforeach()
+endif()
+set(types 2 "an executable (ET_EXEC)" 3 "position-independent (ET_DYN)")
+list(FIND types ${type} found)
+set(shown "of ELF type ${type}")
+if(NOT found EQUAL -1)
+    math(EXPR found "${found} + 1")
+    list(GET types ${found} shown)
+endif()
+if(interpreter)
+    string(APPEND shown ", with an interpreter")
+else()
+    string(APPEND shown ", with no interpreter")
+endif()
+if(STATIC)
+    if(interpreter)
+        message(FATAL_ERROR "${PROGRAM} was to be linked statically, but is ${shown}")
+    endif()
+    message(STATUS "linked statically, as asked and as the toolchain can: ${shown}")
+else()
+    if(NOT type EQUAL 3 OR NOT interpreter)
+        message(FATAL_ERROR "${PROGRAM} was to be a position-independent executable with an "
+            "interpreter, but is ${shown}")
+    endif()
+    if(STATIC_ASKED)
+        message(STATUS "linked dynamically, as this toolchain cannot link statically: ${shown}")
+    else()
+        message(STATUS "linked dynamically, as asked: ${shown}")
     endif()
 endif()
 

@@ -44,7 +44,7 @@ TEST_P(LineBuffered, WriteFailureIsReported)
     if (param.lines_taken) {
         wiring.file_size_limit = first_lines(*param.lines_taken).size();
     }
-    wiring.environment = {"LD_PRELOAD=" FORMAT_DEMO_LINE_BUFFERED_STDOUT};
+    wiring.environment = {"LD_PRELOAD=" + preloadable(FORMAT_DEMO_LINE_BUFFERED_STDOUT)};
     const Outcome outcome = run(wiring);
 
     if (param.lines_taken) {

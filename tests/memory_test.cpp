@@ -80,7 +80,7 @@ struct Failing {
 Wiring failing_allocation(const Failing& failing, Stdin input, Stdout output)
 {
     Wiring wiring{input, output};
-    wiring.environment = {"LD_PRELOAD=" FORMAT_DEMO_FAILING_MALLOC,
+    wiring.environment = {"LD_PRELOAD=" + preloadable(FORMAT_DEMO_FAILING_MALLOC),
                           "FORMAT_DEMO_FAIL_ALLOCATION=" + failing.allocations,
                           "FORMAT_DEMO_ALLOCATION_REPORT=" + failing.mark.path()};
     return wiring;

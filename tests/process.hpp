@@ -134,6 +134,12 @@ std::ostream& operator<<(std::ostream& os, Event::Kind kind);
 // terminal's line breaks can be seen in a failure.
 std::string escaped(std::string_view text);
 
+// `path` as the dynamic loader takes it whole in LD_PRELOAD, which it
+// splits at spaces and colons with no escape: the path itself where it holds
+// neither, or else a link to it in a folder of the harness's own, made for
+// this run and removed at its end.
+std::string preloadable(const std::string& path);
+
 // The signals a program is started with ignored: all others are at their
 // defaults.
 sigset_t ignored_signals(const Wiring& wiring);

@@ -9,13 +9,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
+#include <system_error>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +188,58 @@ std::ostream& operator<<(std::ostream& os, const Status& status)
         break;
     }
     return os << "still running when given up on; " << status.detail;
+}
+
+// Where the dynamic loader splits LD_PRELOAD.
+constexpr std::string_view kPreloadSplitters = " :";
+
+std::string preloadable(const std::string& path)
+{
+    if (path.find_first_of(kPreloadSplitters) == std::string::npos) {
+        return path;
+    }
+    // Made once, and removed when the tests end.
+    class Links {
+    public:
+        Links()
+        {
+            std::filesystem::path base = std::filesystem::temp_directory_path();
+            if (base.string().find_first_of(kPreloadSplitters) != std::string::npos) {
+                base = "/tmp";
+            }
+            std::string folder = (base / "format-demo-preload-XXXXXX").string();
+            if (mkdtemp(folder.data()) == nullptr) {
+                fail(errno, "mkdtemp " + folder);
+            }
+            folder_ = folder;
+        }
+        Links(const Links&) = delete;
+        Links& operator=(const Links&) = delete;
+        Links(Links&&) = delete;
+        Links& operator=(Links&&) = delete;
+        ~Links()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+        std::string link(const std::string& target)
+        {
+            const std::filesystem::path made = folder_ / std::to_string(made_++);
+            std::filesystem::create_symlink(target, made);
+            return made.string();
+        }
+
+    private:
+        std::filesystem::path folder_;
+        unsigned made_ = 0;
+    };
+    static Links links;
+    static std::map<std::string, std::string> linked;
+    std::string& link = linked[path];
+    if (link.empty()) {
+        link = links.link(path);
+    }
+    return link;
 }
 
 sigset_t ignored_signals(const Wiring& wiring)
