@@ -179,7 +179,7 @@ TEST_P(HangUp, WhileWritingLineTwo)
 // through: that sleep is not the held write.
 TEST_P(HangUp, WhileWritingLineTwoAfterASlowLetThrough)
 {
-    constexpr std::chrono::milliseconds kSlow{100};
+    constexpr std::chrono::milliseconds kSlow{30};
     hang_up_while_writing_line_two(GetParam(), kSlow);
 }
 

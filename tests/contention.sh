@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the tests labelled `timing` again and again on two CPUs beside two
+# busy loops, so that a verdict that hangs on timing rather than on what the
+# program did shows up as a failure, not one run in hundreds.
+#
+#   tests/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS
+#
+# BUILD is a build folder with the GoogleTest suite. The hang-up cases,
+# which hold a write and hang up while it is held or while the program
+# waits, run HELD_REPEATS times each, shuffled, in two processes side by
+# side; then every labelled test LABELLED_REPEATS times, through ctest with
+# two at once. Exits 1 if any run failed, and prints the figures either way.
+set -euo pipefail
+
+if (($# != 3)); then
+    echo "usage: tests/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS" >&2
+    exit 2
+fi
+build=$1
+held_repeats=$2
+labelled_repeats=$3
+tests="$build/tests/format-demo-tests"
+if [[ ! -x "$tests" ]]; then
+    echo "contention.sh: no $tests: configure $build with the GoogleTest suite" >&2
+    exit 2
+fi
+
+# The first two CPUs this process may run on; all of them where it may run
+# on fewer, or taskset is missing.
+pin=()
+allowed=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+cpus=()
+IFS=, read -ra ranges <<<"$allowed"
+for range in "${ranges[@]}"; do
+    first=${range%-*}
+    last=${range#*-}
+    for ((cpu = first; cpu <= last && ${#cpus[@]} < 2; cpu++)); do
+        cpus+=("$cpu")
+    done
+done
+where="all of this machine's $(nproc) CPUs"
+if ((${#cpus[@]} == 2)) && command -v taskset >/dev/null; then
+    pin=(taskset -c "${cpus[0]},${cpus[1]}")
+    where="CPUs ${cpus[0]} and ${cpus[1]}"
+fi
+
+work=$(mktemp -d)
+busy=()
+cleanup() {
+    if ((${#busy[@]} > 0)); then
+        kill "${busy[@]}" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in 1 2; do
+    "${pin[@]}" bash -c 'while :; do :; done' &
+    busy+=($!)
+done
+echo "contention.sh: on $where, beside 2 busy loops"
+
+failed=0
+start=$SECONDS
+filter='Terminal/HangUp.*'
+cases=$("$tests" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')
+share=$(((held_repeats + 1) / 2))
+workers=()
+for worker in 1 2; do
+    "${pin[@]}" "$tests" --gtest_filter="$filter" --gtest_repeat="$share" --gtest_shuffle \
+        --gtest_brief=1 >"$work/held-$worker.log" 2>&1 &
+    workers+=($!)
+done
+for worker in 1 2; do
+    if ! wait "${workers[worker - 1]}"; then
+        failed=1
+        grep -B2 -A12 '\[  FAILED  \]' "$work/held-$worker.log" | head -n 60 || true
+    fi
+done
+failures=$(cat "$work"/held-*.log | grep -c '^\[  FAILED  \] .*(' || true)
+echo "contention.sh: $cases hang-up cases, $((share * 2)) runs of each: $failures failed," \
+    "in $((SECONDS - start)) s"
+
+start=$SECONDS
+labelled=$(ctest --test-dir "$build" -L timing -N | sed -n 's/^Total Tests: //p')
+if ! "${pin[@]}" ctest --test-dir "$build" -L timing -j 2 --repeat until-fail:"$labelled_repeats" \
+    --output-on-failure >"$work/labelled.log" 2>&1; then
+    failed=1
+    grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$work/labelled.log" | tail -n 80
+fi
+echo "contention.sh: $labelled labelled tests, $labelled_repeats runs of each:" \
+    "$(tail -n 20 "$work/labelled.log" | grep -E 'tests passed|tests failed' || echo 'no summary'), in" \
+    "$((SECONDS - start)) s"
+exit "$failed"
