@@ -3,9 +3,11 @@
 // through, and hanging it up.
 #include "harness.hpp"
 
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace format_demo::test {
@@ -63,13 +65,33 @@ std::string Program::await_output(std::string_view expected)
     return out_.text;
 }
 
+// Closing the other side wakes the program's read or write with the other
+// side gone a moment before the terminal hangs up and SIGHUP is sent: a
+// program that runs in between meets a closed terminal that has not hung up,
+// whose writes still go through. Stopped over the close, the program sees
+// the hang-up whole.
 void Program::hang_up()
 {
     if (!terminal_) {
         throw std::logic_error("only a terminal hangs up");
     }
+    check(kill(pid_, SIGSTOP), "kill(SIGSTOP)");
+    const bool stopped = await(
+        [&] {
+            siginfo_t info{};
+            check(waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT),
+                  "waitid");
+            return info.si_pid == pid_ || ended();
+        },
+        kTick);
+    if (!stopped) {
+        throw std::runtime_error("the program did not stop for the hang-up; " + seen());
+    }
     input_.reset();
     out_.fd.reset();
+    if (!status_) {
+        check(kill(pid_, SIGCONT), "kill(SIGCONT)");
+    }
 }
 
 } // namespace format_demo::test
