@@ -25,7 +25,4 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             -Wlogical-op
             $<$<COMPILE_LANGUAGE:CXX>:-Wuseless-cast>)
     endif()
-elseif(MSVC)
-    # Not built here: kept to what MSVC documents, so that it is not rejected.
-    target_compile_options(format_demo_warnings INTERFACE /W4 $<$<COMPILE_LANGUAGE:CXX>:/permissive->)
 endif()

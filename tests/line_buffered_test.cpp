@@ -3,9 +3,9 @@
 // one): a preloaded library makes the program's stdout line-buffered, and a
 // write that fails after line 1 must still be reported, with status 1.
 
-#include "case_name.hpp"
+#include "fixtures.hpp"
 #include "expected_output.hpp"
-#include "process.hpp"
+#include "harness/process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,9 @@
 // and exits 1, at once, without waiting for input: never a line cut short,
 // never status 0 with output lost, never an abort.
 
-#include "case_name.hpp"
+#include "fixtures.hpp"
 #include "expected_output.hpp"
-#include "process.hpp"
-#include "watched.hpp"
+#include "harness/process.hpp"
 
 #include <gtest/gtest.h>
 

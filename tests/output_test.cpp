@@ -2,9 +2,9 @@
 // Whatever standard input holds, or lacks, the output is the same four lines
 // and the program ends with status 0.
 
-#include "case_name.hpp"
+#include "fixtures.hpp"
 #include "expected_output.hpp"
-#include "process.hpp"
+#include "harness/process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,9 @@
 // expects of any program; with SIGHUP ignored (nohup), the hung-up terminal
 // fails its writes, which it reports, and ends its read.
 
-#include "case_name.hpp"
+#include "fixtures.hpp"
 #include "expected_output.hpp"
-#include "fail_writes.hpp"
-#include "process.hpp"
-#include "watched.hpp"
+#include "harness/process.hpp"
 
 #include <gtest/gtest.h>
 

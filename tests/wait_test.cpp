@@ -3,10 +3,9 @@
 // for one integer. Blanks do not end the wait, nor do digits or a sign that
 // more digits may follow; the end of input or any other character does.
 
-#include "case_name.hpp"
+#include "fixtures.hpp"
 #include "expected_output.hpp"
-#include "process.hpp"
-#include "watched.hpp"
+#include "harness/process.hpp"
 
 #include <gtest/gtest.h>
 

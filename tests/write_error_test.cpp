@@ -3,11 +3,9 @@
 // then says why on standard error, in one write, and exits 1. A closed pipe
 // kills it with SIGPIPE as it would any filter.
 
-#include "case_name.hpp"
+#include "fixtures.hpp"
 #include "expected_output.hpp"
-#include "fail_writes.hpp"
-#include "process.hpp"
-#include "watched.hpp"
+#include "harness/process.hpp"
 
 #include <gtest/gtest.h>
 

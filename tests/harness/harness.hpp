@@ -4,7 +4,7 @@
 // loop. Not for the tests themselves.
 #pragma once
 
-#include "../process.hpp"
+#include "process.hpp"
 
 #include <algorithm>
 #include <array>

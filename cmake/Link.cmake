@@ -42,10 +42,6 @@ function(format_demo_link_for_startup target)
         # A toolchain file knows better than a link check: set there.
         message(STATUS "format-demo: not linking statically: ${FORMAT_DEMO_STATIC_PROBLEM}")
         set(lean_STATIC OFF)
-    elseif(lean_STATIC AND MSVC)
-        set(static ON) # the C and C++ runtimes, statically; untested here
-        set_target_properties(${target} PROPERTIES
-            MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
     elseif(lean_STATIC AND gnu_like)
         # The compile flags go in too, so that turning one on in an existing
         # build asks again instead of trusting the old answer.

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Tests that run the program under the fail-writes launcher derive from
-// FailingWrites: where the launcher cannot fail or hold writes on this
-// target or kernel, they skip with the reason it gives.
+// What the test files share beyond the harness: cases named by their
+// `name` member, and the fixtures that skip, with the reason, where this
+// machine cannot show what a test needs: a program's wait for input
+// (Watched) or a write failed or held by the fail-writes launcher
+// (FailingWrites).
 #pragma once
 
-#include "process.hpp"
-#include "watched.hpp"
+#include "harness/process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,33 @@
 #include <string>
 
 namespace format_demo::test {
+
+// Names each case of a parameterized test, so that a failure says which
+// case it was.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& test_case) const
+    {
+        return test_case.param.name;
+    }
+};
+
+// Tests that watch the program wait for input derive from Watched. Where
+// the harness cannot see a program wait, they skip with the reason, and the
+// one test of the harness itself fails with it, so that no run passes with
+// the wait unseen.
+template <class Base = ::testing::Test> class Watched : public Base {
+protected:
+    void SetUp() override
+    {
+        // So that a run's report shows which tests watch a wait, as
+        // check_without_proc.cmake reads it.
+        ::testing::Test::RecordProperty("watches_a_wait", "yes");
+        if (const auto& problem = watch_problem()) {
+            GTEST_SKIP() << *problem;
+        }
+    }
+};
 
 // Why the launcher cannot work here, or nothing when it can: it answers
 // for itself.
@@ -51,6 +79,9 @@ inline void hold_writes_after(Wiring& wiring, unsigned allowed,
     wiring.launcher_channel = true;
 }
 
+// Tests that run the program under the fail-writes launcher derive from
+// FailingWrites: where the launcher cannot fail or hold writes on this
+// target or kernel, they skip with the reason it gives.
 template <class Base = ::testing::Test> class FailingWrites : public Watched<Base> {
 protected:
     void SetUp() override
