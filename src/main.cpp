@@ -33,24 +33,12 @@ int report(const char* what, int error = 0)
     return 1;
 }
 
-// Installed as the new-handler, which operator new calls where it would
-// otherwise throw: memory that runs out anywhere, in the read as well, is
-// reported from here, and that needs no memory for an exception, of which
-// there may be none left either. The lines already handed to standard
-// output go out whole before the report; there is no wait for input, as
-// nothing is left worth showing.
+// The new-handler: reporting here, where operator new would throw, needs no
+// memory for an exception, of which there may be none left either.
 [[noreturn]] void memory_exhausted()
 {
     std::cout.flush();
     std::_Exit(report("memory exhausted"));
-}
-
-// Copies the line buffer's text to standard output. A buffer that cannot
-// grow never goes out cut short: its allocation ends the run in
-// memory_exhausted() first.
-void emit(const std::ostringstream& line)
-{
-    std::cout << line.str();
 }
 
 } // namespace
@@ -67,14 +55,13 @@ int main()
 
     line << std::boolalpha << true << " is a bool value";
     line << std::noboolalpha << ", so is " << false;
-    emit(line);
-    std::cout << std::endl;
+    std::cout << line.str() << std::endl;
     line.str("");
 
     line << "100 decimal = " << std::dec << 100;
     line << ", octal = " << std::oct << 100;
     line << ", hex = " << std::hex << 100 << std::endl;
-    emit(line);
+    std::cout << line.str();
     line.str("");
 
     // The base is still hex, which floats ignore; general notation until
@@ -83,7 +70,7 @@ int main()
     line << ", scientific notation " << sample;
     line << " " << std::scientific << sample;
     line << " fixed notation " << std::fixed << sample << std::endl;
-    emit(line);
+    std::cout << line.str();
     line.str("");
 
     line << "Formatted to two decimal places " << std::setprecision(2) << sample;
@@ -95,7 +82,7 @@ int main()
     const int high_part = whole - last_two_digits;
     const float below_hundred = sample - static_cast<float>(high_part);
     line << below_hundred << std::endl;
-    emit(line);
+    std::cout << line.str();
 
     // Flush here, not only through the tie at the read: a failed write of
     // lines 2 to 4 must show in the check below, and errno must still hold
