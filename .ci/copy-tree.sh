@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: MIT
+# Sourced by .ci/provision and .ci/run.
+
+# A copy of the tree, without its build folders, in the folder given.
+copy_tree() {
+    mkdir -p "$1"
+    tar --exclude=./build -cf - . | tar -xf - -C "$1"
+}
