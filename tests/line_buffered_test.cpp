@@ -3,8 +3,8 @@
 // one): a preloaded library makes the program's stdout line-buffered, and a
 // write that fails after line 1 must still be reported, with status 1.
 
-#include "fixtures.hpp"
 #include "expected_output.hpp"
+#include "fixtures.hpp"
 #include "harness/process.hpp"
 
 #include <gtest/gtest.h>

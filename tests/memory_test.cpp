@@ -7,8 +7,8 @@
 // and exits 1, at once, without waiting for input: never a line cut short,
 // never status 0 with output lost, never an abort.
 
-#include "fixtures.hpp"
 #include "expected_output.hpp"
+#include "fixtures.hpp"
 #include "harness/process.hpp"
 
 #include <gtest/gtest.h>

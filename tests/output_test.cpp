@@ -2,8 +2,8 @@
 // Whatever standard input holds, or lacks, the output is the same four lines
 // and the program ends with status 0.
 
-#include "fixtures.hpp"
 #include "expected_output.hpp"
+#include "fixtures.hpp"
 #include "harness/process.hpp"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // expects of any program; with SIGHUP ignored (nohup), the hung-up terminal
 // fails its writes, which it reports, and ends its read.
 
-#include "fixtures.hpp"
 #include "expected_output.hpp"
+#include "fixtures.hpp"
 #include "harness/process.hpp"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // for one integer. Blanks do not end the wait, nor do digits or a sign that
 // more digits may follow; the end of input or any other character does.
 
-#include "fixtures.hpp"
 #include "expected_output.hpp"
+#include "fixtures.hpp"
 #include "harness/process.hpp"
 
 #include <gtest/gtest.h>

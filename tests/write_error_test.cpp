@@ -3,8 +3,8 @@
 // then says why on standard error, in one write, and exits 1. A closed pipe
 // kills it with SIGPIPE as it would any filter.
 
-#include "fixtures.hpp"
 #include "expected_output.hpp"
+#include "fixtures.hpp"
 #include "harness/process.hpp"
 
 #include <gtest/gtest.h>

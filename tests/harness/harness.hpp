@@ -99,10 +99,9 @@ template <class Done> bool Program::await(Done done, std::chrono::milliseconds t
         if (timeout == 0 && harness::Clock::now() >= deadline) {
             return false;
         }
-        std::array<pollfd, 4> watched{pollfd{out_.fd.get(), POLLIN, 0},
-                                      pollfd{err_.fd.get(), POLLIN, 0},
-                                      pollfd{launcher_.fd.get(), POLLIN, 0},
-                                      pollfd{status_ ? -1 : pidfd_.get(), POLLIN, 0}};
+        std::array<pollfd, 4> watched{
+            pollfd{out_.fd.get(), POLLIN, 0}, pollfd{err_.fd.get(), POLLIN, 0},
+            pollfd{launcher_.fd.get(), POLLIN, 0}, pollfd{status_ ? -1 : pidfd_.get(), POLLIN, 0}};
         if (poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
             harness::fail(errno, "poll");
         }

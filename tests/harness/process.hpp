@@ -236,9 +236,9 @@ private:
     Channel launcher_;
     bool launcher_tells_ = false;
     std::size_t holds_taken_ = 0; // of the bytes on launcher_, one a hold
-    std::string sent_;      // all input sent
-    std::string last_proc_; // what /proc last showed of the program
-    std::string spun_;      // set when it has used kCpuPatience
+    std::string sent_;            // all input sent
+    std::string last_proc_;       // what /proc last showed of the program
+    std::string spun_;            // set when it has used kCpuPatience
     std::chrono::steady_clock::time_point next_cpu_look_{};
 };
 

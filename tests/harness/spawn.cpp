@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
-#include <system_error>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
