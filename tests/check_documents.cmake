@@ -2,13 +2,15 @@
 # Keeps the documents from drifting from the program: the README's console
 # example and the man page's example hold exactly the lines in
 # expected_output.txt, the README's table of values shows what those lines
-# hold, both give each report of expected_reports.txt as it stands, the
-# README's platform table has the rows the toolchain files name, and the
-# man page and the newest entry of the change log carry the project's
-# version and release date.
+# hold, the man page gives each report of expected_reports.txt as it
+# stands, the README's option table the options CMakeLists.txt defines and
+# its platform table the rows the toolchain files name, and the man page
+# and the newest release in the change log carry the project's version and
+# release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASE_DATE=<YYYY-MM-DD>
-#         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -P check_documents.cmake
+#         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -DCMAKE_LISTS=<file>
+#         -P check_documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -37,6 +39,7 @@ function(check_example name lines after)
 endfunction()
 
 file(STRINGS "${README}" readme)
+file(READ "${README}" readme_text)
 check_example("${README}" "${readme}" "$ format-demo")
 
 # In roff a line break is a line break; only \- needs undoing in these lines.
@@ -76,41 +79,72 @@ else()
     endwhile()
 endif()
 
-# The reports: the README gives each in its text or its table of reasons,
-# the man page in DIAGNOSTICS, and both show the one for /dev/full whole in
-# an example.
-function(check_quoted file text)
-    foreach(quote IN LISTS ARGN)
-        string(FIND "${text}" "${quote}" found)
-        if(found EQUAL -1)
-            string(APPEND failures "${file}: does not give '${quote}' as the program writes "
-                "it (expected_reports.txt)\n")
-        endif()
-    endforeach()
-    set(failures "${failures}" PARENT_SCOPE)
-endfunction()
-file(READ "${README}" readme_text)
+# The reports: the man page gives each in DIAGNOSTICS, and shows the one
+# for /dev/full whole in an example.
 list(JOIN page "\n" page_text)
 file(STRINGS "${REPORTS}" reports)
-set(readme_quotes "")
-set(page_quotes "")
+set(quotes ".BI \"format-demo: write error: \" reason")
 foreach(entry IN LISTS reports)
     string(REGEX REPLACE "^[^\t]*\t" "" report "${entry}")
     if(report MATCHES "^format-demo: write error: (.*)$")
-        list(APPEND readme_quotes "`${CMAKE_MATCH_1}`")
-        list(APPEND page_quotes ".B ${CMAKE_MATCH_1}")
+        list(APPEND quotes ".B ${CMAKE_MATCH_1}")
     else()
-        list(APPEND readme_quotes "`${report}`")
-        list(APPEND page_quotes ".B ${report}")
+        list(APPEND quotes ".B ${report}")
     endif()
     if(entry MATCHES "^no-space\t")
-        list(APPEND readme_quotes "${report}")
-        list(APPEND page_quotes "${report}")
+        list(APPEND quotes "${report}")
     endif()
 endforeach()
-check_quoted("${README}" "${readme_text}" "`format-demo: write error: `" ${readme_quotes})
-check_quoted("${MAN_PAGE}" "${page_text}" ".BI \"format-demo: write error: \" reason"
-    ${page_quotes})
+foreach(quote IN LISTS quotes)
+    string(FIND "${page_text}" "${quote}" found)
+    if(found EQUAL -1)
+        string(APPEND failures "${MAN_PAGE}: does not give '${quote}' as the program writes it "
+            "(expected_reports.txt)\n")
+    endif()
+endforeach()
+
+# The README's table of options has a row for each option the build
+# defines, with its default, and no row for one it does not (CMake's own
+# are CMake's to define).
+file(READ "${CMAKE_LISTS}" lists)
+set(name "(BUILD_TESTING|FORMAT_DEMO_[A-Z_]+)")
+set(space "[ \t\r\n]+")
+set(option_pattern "option\\(${name}${space}\"[^\"]*\"${space}([A-Z]+)\\)")
+set(cached_pattern "set\\(${name} (\"[^\"]*\"|[^ ]+) CACHE")
+string(REGEX MATCHALL "${option_pattern}" defined "${lists}")
+string(REGEX MATCHALL "${cached_pattern}" cached "${lists}")
+set(options "")
+foreach(definition IN LISTS defined cached)
+    string(REGEX REPLACE "^(option|set)\\(" "" option "${definition}")
+    string(REGEX REPLACE "[ \t\r\n].*" "" option "${option}")
+    if(definition MATCHES "^option")
+        string(REGEX REPLACE ".*${space}([A-Z]+)\\)$" "\\1" default "${definition}")
+    else()
+        string(REGEX REPLACE "^set\\([A-Z_]+ \"?([^\" ]*)\"? CACHE$" "\\1" default
+            "${definition}")
+    endif()
+    if(default STREQUAL "")
+        set(shown "empty")
+    else()
+        set(shown "`${default}`")
+    endif()
+    list(APPEND options "${option}")
+    set(row_start "| `${option}` | ${shown} |")
+    string(FIND "${readme_text}" "\n${row_start}" found)
+    if(found EQUAL -1)
+        string(APPEND failures "${README}: no option row '${row_start} ...' for the option "
+            "${CMAKE_LISTS} defines\n")
+    endif()
+endforeach()
+set(option_rows ${readme})
+list(FILTER option_rows INCLUDE REGEX "^\\| `(BUILD_TESTING|FORMAT_DEMO_[A-Z_]+)` \\|")
+foreach(row IN LISTS option_rows)
+    string(REGEX REPLACE "^\\| `([A-Z_]+)`.*$" "\\1" option "${row}")
+    if(NOT option IN_LIST options)
+        string(APPEND failures "${README}: an option row for ${option}, which ${CMAKE_LISTS} "
+            "does not define\n")
+    endif()
+endforeach()
 
 # The platform table has a row for each architecture a toolchain file (or
 # the native build) names, and no other; the platform test holds each row
@@ -146,10 +180,12 @@ if(NOT title MATCHES " ${RELEASE_DATE} \"format-demo ${VERSION}\"")
         "${MAN_PAGE}: title '${title}' does not give version ${VERSION} of ${RELEASE_DATE}\n")
 endif()
 
+# Changes not yet released come first, under `## Unreleased`.
 file(STRINGS "${CHANGELOG}" changes REGEX "^## ")
+list(REMOVE_ITEM changes "## Unreleased")
 list(GET changes 0 latest)
 if(NOT latest STREQUAL "## ${VERSION} - ${RELEASE_DATE}")
-    string(APPEND failures "${CHANGELOG}: the newest entry is '${latest}', not "
+    string(APPEND failures "${CHANGELOG}: the newest release is '${latest}', not "
         "'## ${VERSION} - ${RELEASE_DATE}', the build's version and release date\n")
 endif()
 

@@ -5,8 +5,12 @@
 # type and program headers: with STATIC, a static executable (no
 # interpreter); otherwise a position-independent one (ET_DYN) with an
 # interpreter, as the toolchain's fallback too where STATIC_ASKED is on.
+# Last, the status the man page gives for each signal that ends the program,
+# 128 plus its number on this machine, against SIGNALS, the numbers this
+# target's headers define.
 #   cmake -DPROGRAM=<file> -DARCH=<Debian architecture> -DREADME=<file>
-#         -DSTATIC_ASKED=<bool> -DSTATIC=<bool> -P check_platform.cmake
+#         -DSTATIC_ASKED=<bool> -DSTATIC=<bool> -DMAN_PAGE=<generated page>
+#         -DSIGNALS=<SIGNAME=number,...> -P check_platform.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -146,3 +150,49 @@ file(STRINGS "${README}" readme)
 if(NOT row IN_LIST readme)
     message(FATAL_ERROR "${README} lacks the row that ${PROGRAM} shows:\n${row}")
 endif()
+
+# The man page gives each status as `.B SIGNAME` over a line that reads
+# "STATUS" or "STATUS (STATUS on MACHINE, ...)", MACHINE as the README's
+# column names it.
+file(STRINGS "${MAN_PAGE}" page)
+list(TRANSFORM page REPLACE [[\\-]] "-")
+string(REPLACE "," ";" signals "${SIGNALS}")
+set(failures "")
+foreach(entry IN LISTS signals)
+    string(REGEX REPLACE "=.*" "" signal "${entry}")
+    string(REGEX REPLACE ".*=" "" number "${entry}")
+    math(EXPR status "128 + ${number}")
+    # The tagged paragraph for the signal, not a mention of it in prose.
+    list(FIND page ".B ${signal}" at)
+    set(given "")
+    while(NOT at EQUAL -1)
+        math(EXPR at "${at} + 1")
+        list(GET page ${at} given)
+        if(given MATCHES "^[0-9]")
+            break()
+        endif()
+        set(given "")
+        list(SUBLIST page ${at} -1 rest)
+        list(FIND rest ".B ${signal}" next)
+        if(next EQUAL -1)
+            break()
+        endif()
+        math(EXPR at "${at} + ${next}")
+    endwhile()
+    if(given STREQUAL "")
+        string(APPEND failures "${MAN_PAGE}: no status given for ${signal}\n")
+        continue()
+    endif()
+    string(REGEX MATCH "^[0-9]+" stated "${given}")
+    if(given MATCHES "[(,] ?([0-9]+) on ${machine}[,)]")
+        set(stated ${CMAKE_MATCH_1})
+    endif()
+    if(NOT stated EQUAL status)
+        string(APPEND failures "${MAN_PAGE}: ${signal} is ${number} on ${machine}, so a shell "
+            "shows ${status}, but the page gives '${given}'\n")
+    endif()
+endforeach()
+if(failures)
+    message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "the man page's statuses hold for ${machine}: ${SIGNALS}")
