@@ -58,11 +58,11 @@ function(format_demo_link_for_startup target)
     set_target_properties(${target} PROPERTIES FORMAT_DEMO_LINKED_STATICALLY ${static})
 
     # The static executable is not position-independent. -static-pie would
-    # keep the image's ASLR, for more wall time and instructions than the
+    # keep the image's ASLR, for more instructions at start-up than the
     # static link, which starts in a fraction of the dynamic one's time
-    # (bench/README.md has both): start-up is this program's speed, so the
-    # static link stays as it is, and the ordinary build is the one with
-    # ASLR.
+    # (bench/README.md has the figures): start-up is this program's speed,
+    # so the static link stays as it is, and the ordinary build is the one
+    # with ASLR.
     if(NOT static)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     endif()
