@@ -4,7 +4,8 @@
 # expected_output.txt, the README's table of values shows what those lines
 # hold, the man page gives each report of expected_reports.txt as it
 # stands, the README's option table the options CMakeLists.txt defines and
-# its platform table the rows the toolchain files name, and the man page
+# its platform table the rows the toolchain files name, each with how it
+# is proved, and the man page
 # and the newest release in the change log carry the project's version and
 # release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
@@ -147,28 +148,59 @@ foreach(row IN LISTS option_rows)
 endforeach()
 
 # The platform table has a row for each architecture a toolchain file (or
-# the native build) names, and no other; the platform test holds each row
-# to the ELF header of the program built for it.
+# the native build) names, and no other, and its last column says how CI
+# proves it, as the toolchain files have it: run natively (no emulator
+# between), run under qemu-user, or compiled only where a file names no
+# emulator; a row named by two files goes by the one that runs the most.
+# The platform test holds the rest of each row to the ELF header of the
+# program built for it.
+set(coverage_native "run natively, with the whole suite")
+set(coverage_emulated "run under qemu-user")
+set(coverage_compiled "compiled only")
 file(GLOB_RECURSE toolchains "${TOOLCHAINS}/*.cmake")
 set(named ${NATIVE_ARCH})
+set(coverage_of_${NATIVE_ARCH} native)
 foreach(toolchain IN LISTS toolchains)
     file(STRINGS "${toolchain}" arch REGEX "^set\\(FORMAT_DEMO_DEBIAN_ARCH ")
+    if(NOT arch)
+        continue()
+    endif()
     string(REGEX REPLACE "^set\\(FORMAT_DEMO_DEBIAN_ARCH ([^)]+)\\)$" "\\1" arch "${arch}")
+    file(READ "${toolchain}" text)
+    if(text MATCHES "\nset\\(FORMAT_DEMO_QEMU_ARCH ")
+        set(coverage emulated)
+    elseif(text MATCHES "\nset\\(FORMAT_DEMO_NO_EMULATOR ")
+        set(coverage compiled)
+    else()
+        set(coverage native)
+    endif()
+    if(NOT DEFINED coverage_of_${arch} OR coverage STREQUAL "native"
+            OR coverage_of_${arch} STREQUAL "compiled")
+        set(coverage_of_${arch} ${coverage})
+    endif()
     list(APPEND named ${arch})
 endforeach()
 list(REMOVE_DUPLICATES named)
 set(rows ${readme})
 list(FILTER rows INCLUDE REGEX "^\\| `[^`]+` \\| [^|]+ \\| (32|64)-bit \\|")
-list(TRANSFORM rows REPLACE "^\\| `([^`]+)`.*$" "\\1")
-foreach(arch IN LISTS named)
-    if(NOT arch IN_LIST rows)
-        string(APPEND failures "${README}: no platform row for ${arch}, which a toolchain file "
-            "names\n")
-    endif()
-endforeach()
-foreach(arch IN LISTS rows)
+set(row_names "")
+foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^\\| `([^`]+)`.*$" "\\1" arch "${row}")
+    list(APPEND row_names ${arch})
     if(NOT arch IN_LIST named)
         string(APPEND failures "${README}: a platform row for ${arch}, which no toolchain file "
+            "names\n")
+        continue()
+    endif()
+    set(coverage ${coverage_${coverage_of_${arch}}})
+    if(NOT row MATCHES "\\| ${coverage} \\|$")
+        string(APPEND failures "${README}: the platform row for ${arch} should end '| ${coverage} |', "
+            "as its toolchain file has it:\n${row}\n")
+    endif()
+endforeach()
+foreach(arch IN LISTS named)
+    if(NOT arch IN_LIST row_names)
+        string(APPEND failures "${README}: no platform row for ${arch}, which a toolchain file "
             "names\n")
     endif()
 endforeach()

@@ -66,7 +66,7 @@ endif()
 
 field(18 2 machine_number)
 set(machines 3 "x86" 4 "m68k" 8 "MIPS" 15 "PA-RISC" 20 "PowerPC" 21 "POWER" 22 "s390" 40 "ARM"
-    43 "SPARC" 62 "x86-64" 183 "AArch64" 243 "RISC-V" 36902 "Alpha")
+    42 "SuperH" 43 "SPARC" 62 "x86-64" 183 "AArch64" 195 "ARC" 243 "RISC-V" 36902 "Alpha")
 list(FIND machines ${machine_number} found)
 if(found EQUAL -1)
     message(FATAL_ERROR "${PROGRAM}: ELF machine ${machine_number} is not in this check's list")
@@ -146,9 +146,17 @@ else()
     string(APPEND row " |")
 endif()
 message(STATUS "${row}")
+# The column after these, how CI proves the row, is the documents test's.
 file(STRINGS "${README}" readme)
-if(NOT row IN_LIST readme)
-    message(FATAL_ERROR "${README} lacks the row that ${PROGRAM} shows:\n${row}")
+set(found OFF)
+foreach(line IN LISTS readme)
+    string(FIND "${line}" "${row}" at)
+    if(at EQUAL 0)
+        set(found ON)
+    endif()
+endforeach()
+if(NOT found)
+    message(FATAL_ERROR "${README} lacks the row that ${PROGRAM} shows, beginning:\n${row}")
 endif()
 
 # The man page gives each status as `.B SIGNAME` over a line that reads
