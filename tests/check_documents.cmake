@@ -5,9 +5,8 @@
 # hold, the man page gives each report of expected_reports.txt as it
 # stands, the README's option table the options CMakeLists.txt defines and
 # its platform table the rows the toolchain files name, each with how it
-# is proved, and the man page
-# and the newest release in the change log carry the project's version and
-# release date.
+# is proved, and the man page and the newest release in the change log
+# carry the project's version and release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASE_DATE=<YYYY-MM-DD>
 #         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -DCMAKE_LISTS=<file>
@@ -138,7 +137,7 @@ foreach(definition IN LISTS defined cached)
     endif()
 endforeach()
 set(option_rows ${readme})
-list(FILTER option_rows INCLUDE REGEX "^\\| `(BUILD_TESTING|FORMAT_DEMO_[A-Z_]+)` \\|")
+list(FILTER option_rows INCLUDE REGEX "^\\| `${name}` \\|")
 foreach(row IN LISTS option_rows)
     string(REGEX REPLACE "^\\| `([A-Z_]+)`.*$" "\\1" option "${row}")
     if(NOT option IN_LIST options)
