@@ -2,8 +2,8 @@
 // What the test files share beyond the harness: cases named by their
 // `name` member, and the fixtures that skip, with the reason, where this
 // machine cannot show what a test needs: a program's wait for input
-// (Watched) or a write failed or held by the fail-writes launcher
-// (FailingWrites).
+// (Watched), a write failed or held by the fail-writes launcher
+// (FailingWrites), or a pseudo-terminal (OnATerminal).
 #pragma once
 
 #include "harness/process.hpp"
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         // So that a run's report shows which tests watch a wait, as
-        // check_without_proc.cmake reads it.
+        // check_without.cmake reads it.
         ::testing::Test::RecordProperty("watches_a_wait", "yes");
         if (const auto& problem = watch_problem()) {
             GTEST_SKIP() << *problem;
@@ -91,6 +91,23 @@ protected:
             return;
         }
         if (const auto& problem = fail_writes_problem()) {
+            GTEST_SKIP() << *problem;
+        }
+    }
+};
+
+// Tests on a pseudo-terminal derive from OnATerminal: where none can be
+// opened, they skip with the reason. Recorded, as check_without.cmake reads it.
+template <class Base = ::testing::Test> class OnATerminal : public Base {
+protected:
+    void SetUp() override
+    {
+        ::testing::Test::RecordProperty("uses_a_terminal", "yes");
+        Base::SetUp();
+        if (::testing::Test::IsSkipped()) {
+            return;
+        }
+        if (const auto& problem = terminal_problem()) {
             GTEST_SKIP() << *problem;
         }
     }

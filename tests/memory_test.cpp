@@ -312,40 +312,39 @@ protected:
     }
 };
 
-// From below where the program loads, a page at a time, up to where it
-// writes the lines: each limit gives the lines and 0, or the report and 1,
-// never an abort or another signal. Below the first that loads, the loader
-// fails on its own.
+// The lowest limit, to a page, at which `holds` holds of a run, for a
+// property that holds of every higher limit once it holds of one.
+template <class Holds> std::size_t lowest_limit_where(Holds holds)
+{
+    std::size_t low = kLowestLimit; // does not hold
+    std::size_t high = kHighestLimit;
+    while (high - low > kPage) {
+        const std::size_t middle = (low + (high - low) / 2) / kPage * kPage;
+        (holds(run(limited(middle, Stdin::Null))) ? high : low) = middle;
+    }
+    return high;
+}
+
+// From the lowest limit at which the program loads, a page at a time, up
+// to where it writes the lines: each limit gives the lines and 0, or the
+// report and 1, never an abort or another signal. Below it the loader fails
+// on its own, at every limit: found by halving, not swept, so that the
+// sweep's work is the program's own.
 TEST_F(MemoryLimit, EachStepGivesTheLinesOrTheReport)
 {
-    bool loaded = false;
-    std::size_t limit = kLowestLimit;
+    ASSERT_TRUE(loader_failed(run(limited(kLowestLimit, Stdin::Null))))
+        << "the program loaded under the lowest limit tried";
+    std::size_t limit =
+        lowest_limit_where([](const Outcome& outcome) { return !loader_failed(outcome); });
     for (; limit < kHighestLimit; limit += kPage) {
         SCOPED_TRACE("RLIMIT_AS " + std::to_string(limit));
         const Outcome outcome = run(limited(limit, Stdin::Null));
-        if (!loaded && loader_failed(outcome)) {
-            continue;
-        }
-        loaded = true;
         if (!expect_lines_or_report(outcome.out, outcome.error_writes, outcome.status) ||
             HasFailure()) {
             break;
         }
     }
-    EXPECT_GT(limit, kLowestLimit) << "the program loaded under the lowest limit tried";
     EXPECT_LT(limit, kHighestLimit) << "the program never wrote the lines";
-}
-
-// The lowest limit, to a page, under which the program writes the lines.
-std::size_t lowest_limit_that_writes_the_lines()
-{
-    std::size_t low = kLowestLimit; // fails
-    std::size_t high = kHighestLimit;
-    while (high - low > kPage) {
-        const std::size_t middle = (low + (high - low) / 2) / kPage * kPage;
-        (run(limited(middle, Stdin::Null)).status == Status::exited(0) ? high : low) = middle;
-    }
-    return high;
 }
 
 // libc++ keeps every digit of a number it reads, so that a long one runs
@@ -354,7 +353,9 @@ std::size_t lowest_limit_that_writes_the_lines()
 TEST_F(MemoryLimit, LongNumberReadIsReportedWhereItRunsOut)
 {
     constexpr std::size_t kHeadroom = std::size_t{2} << 20;
-    Program program(limited(lowest_limit_that_writes_the_lines() + kHeadroom, Stdin::Pipe));
+    const std::size_t writes_the_lines = lowest_limit_where(
+        [](const Outcome& outcome) { return outcome.status == Status::exited(0); });
+    Program program(limited(writes_the_lines + kHeadroom, Stdin::Pipe));
     ASSERT_EQ(program.next_event(), Event::WaitsForInput);
 
     const std::string digits(std::size_t{1} << 20, '1');

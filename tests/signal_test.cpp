@@ -93,6 +93,12 @@ class Signals : public Watched<::testing::TestWithParam<SignalCase>> {};
 TEST_P(Signals, AreLeftAsFound)
 {
     const Wiring& wiring = GetParam().wiring;
+    if (wiring.in == Stdin::Terminal) {
+        RecordProperty("uses_a_terminal", "yes");
+        if (const auto& problem = terminal_problem()) {
+            GTEST_SKIP() << *problem;
+        }
+    }
     Program program(wiring);
     ASSERT_EQ(program.next_event(), Event::WaitsForInput);
 
@@ -116,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"OnATerminal", Wiring{Stdin::Terminal, Stdout::Terminal}}),
     CaseName());
 
-using Interrupt = Watched<>;
+using Interrupt = OnATerminal<Watched<>>;
 
 TEST_F(Interrupt, CtrlCOnATerminalEndsTheWait)
 {
@@ -147,7 +153,7 @@ struct HangUpCase {
     }
 };
 
-class HangUp : public FailingWrites<::testing::TestWithParam<HangUpCase>> {};
+class HangUp : public OnATerminal<FailingWrites<::testing::TestWithParam<HangUpCase>>> {};
 
 // Hangs up while the launcher holds the write of line 2, line 1 let
 // through after `slow_let_through`.

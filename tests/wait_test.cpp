@@ -17,7 +17,7 @@ namespace format_demo::test {
 namespace {
 
 using WaitOnPipe = Watched<>;
-using WaitOnTerminal = Watched<>;
+using WaitOnTerminal = OnATerminal<Watched<>>;
 
 TEST(Harness, SeesTheProgramWait)
 {

@@ -64,6 +64,10 @@ Pair make_message_socket();
 // whose /proc files of a process cannot be read.
 const std::string& proc_root();
 
+// The master side of a new pseudo-terminal, opened as posix_openpt does,
+// from the device a test may move (FORMAT_DEMO_TEST_PTMX).
+Fd open_terminal_master();
+
 // A small file of /proc/PID, whole; empty when it cannot be read, with
 // errno saying why.
 std::optional<std::string> read_proc(pid_t pid, const char* name);

@@ -148,6 +148,10 @@ sigset_t ignored_signals(const Wiring& wiring);
 // cannot be read), or nothing when it can. Asked once, of a live program.
 const std::optional<std::string>& watch_problem();
 
+// Why the harness cannot open a pseudo-terminal here (a build chroot with
+// no /dev/pts), or nothing when it can.
+const std::optional<std::string>& terminal_problem();
+
 // One running format-demo. Destroying it kills the process if it still runs.
 class Program {
 public:

@@ -127,13 +127,16 @@ private:
 // A pipe whose reader is gone must fail a write with EPIPE in the harness,
 // and a write past a file-size limit with EFBIG, not kill it; a program
 // spawned with one of these or SIGHUP to stay ignored inherits it so.
-void ignore_signals()
+// SIGCHLD goes back to its default: ignored, as a launcher may leave it,
+// the kernel reaps the program itself and waitpid finds no child.
+void set_signal_actions()
 {
-    static const bool ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
-                                std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
-                                std::signal(SIGHUP, SIG_IGN) != SIG_ERR;
-    if (!ignored) {
-        throw std::runtime_error("cannot ignore SIGPIPE, SIGXFSZ and SIGHUP");
+    static const bool set = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
+                            std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+                            std::signal(SIGHUP, SIG_IGN) != SIG_ERR &&
+                            std::signal(SIGCHLD, SIG_DFL) != SIG_ERR;
+    if (!set) {
+        throw std::runtime_error("cannot ignore SIGPIPE, SIGXFSZ and SIGHUP, or default SIGCHLD");
     }
 }
 
@@ -260,7 +263,7 @@ sigset_t ignored_signals(const Wiring& wiring)
 
 Program::Program(const Wiring& wiring)
 {
-    ignore_signals();
+    set_signal_actions();
     if (wiring.file_size_limit && wiring.out != Stdout::File) {
         throw std::invalid_argument("a file-size limit needs standard output on a file");
     }
@@ -293,7 +296,7 @@ Program::Program(const Wiring& wiring)
         actions.close(STDIN_FILENO);
         break;
     case Stdin::Terminal: {
-        input_ = non_blocking(above_stdio(posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt"));
+        input_ = non_blocking(open_terminal_master());
         check(grantpt(input_.get()), "grantpt");
         check(unlockpt(input_.get()), "unlockpt");
         const char* name = ptsname(input_.get());

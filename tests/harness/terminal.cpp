@@ -4,15 +4,55 @@
 #include "harness.hpp"
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace format_demo::test {
+namespace harness {
+
+Fd open_terminal_master()
+{
+    static const std::string device = [] {
+        const char* moved = std::getenv("FORMAT_DEMO_TEST_PTMX");
+        return std::string(moved != nullptr ? moved : "/dev/ptmx");
+    }();
+    return above_stdio(::open(device.c_str(), O_RDWR | O_NOCTTY), ("open " + device).c_str());
+}
+
+} // namespace harness
 
 using namespace harness;
+
+const std::optional<std::string>& terminal_problem()
+{
+    static const std::optional<std::string> problem = []() -> std::optional<std::string> {
+        try {
+            const Fd master = open_terminal_master();
+            check(grantpt(master.get()), "grantpt");
+            check(unlockpt(master.get()), "unlockpt");
+            const char* name = ptsname(master.get());
+            if (name == nullptr) {
+                fail(errno, "ptsname");
+            }
+            const Fd terminal(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+            if (!terminal) {
+                fail(errno, std::string("open ") + name);
+            }
+        } catch (const std::system_error& error) {
+            return std::string("no pseudo-terminal can be opened here (") + error.what() +
+                   "), which the tests on a terminal need";
+        }
+        return std::nullopt;
+    }();
+    return problem;
+}
 
 // Types a line before there is a program to read it, and waits until the
 // terminal holds it ready to be read.

@@ -1,0 +1,84 @@
+# SPDX-License-Identifier: MIT
+# Runs the GoogleTest suite with something the harness needs moved where
+# nothing is, and judges what it does then. Other tests are not judged here:
+# their faults are their own tests' to show.
+#
+#   cmake -DTESTS=<format-demo-tests> -DWITHOUT=proc|terminal -P check_without.cmake
+#
+# proc: as on a system that forbids reading another process's /proc
+# files. The harness's own test must fail and say why, and every test that
+# watches the program wait (those that record the property watches_a_wait)
+# must skip with that reason.
+# terminal: as in a build chroot with no /dev/pts. Every test on a terminal
+# (those that record uses_a_terminal) must skip with the reason, and the
+# suite pass.
+
+set(nowhere "${CMAKE_CURRENT_BINARY_DIR}/no-${WITHOUT}-here")
+set(report "${CMAKE_CURRENT_BINARY_DIR}/without-${WITHOUT}.xml")
+if(WITHOUT STREQUAL "proc")
+    set(variable FORMAT_DEMO_TEST_PROC_ROOT)
+    set(property watches_a_wait)
+    set(reason "cannot read [^\n]*/no-proc-here/PID/syscall of a running program")
+elseif(WITHOUT STREQUAL "terminal")
+    set(variable FORMAT_DEMO_TEST_PTMX)
+    set(property uses_a_terminal)
+    set(reason "no pseudo-terminal can be opened here \\(open [^\n]*/no-terminal-here")
+else()
+    message(FATAL_ERROR "WITHOUT is proc or terminal, not '${WITHOUT}'")
+endif()
+file(REMOVE_RECURSE "${nowhere}" "${report}")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${variable}=${nowhere} ${TESTS}
+        --gtest_output=xml:${report}
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output
+    RESULT_VARIABLE status
+    TIMEOUT 100)
+
+set(problems "")
+if(WITHOUT STREQUAL "proc" AND status EQUAL 0)
+    string(APPEND problems "the suite passed with the wait unseen\n")
+elseif(WITHOUT STREQUAL "terminal" AND NOT status EQUAL 0)
+    string(APPEND problems "the suite failed without a terminal\n")
+endif()
+if(NOT EXISTS "${report}")
+    message(FATAL_ERROR "the suite wrote no report; status ${status}, output:\n${output}")
+endif()
+
+# One element of the report for each test.
+file(READ "${report}" xml)
+string(REPLACE ";" "," xml "${xml}")
+string(REPLACE "<testcase " ";<testcase " tests "${xml}")
+list(POP_FRONT tests)
+set(skipped 0)
+set(harness_test "")
+foreach(test IN LISTS tests)
+    string(REGEX MATCH "name=\"([^\"]*)\"" name "${test}")
+    set(name "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "classname=\"([^\"]*)\"" suite "${test}")
+    set(name "${CMAKE_MATCH_1}.${name}")
+    if(WITHOUT STREQUAL "proc" AND name STREQUAL "Harness.SeesTheProgramWait")
+        set(harness_test "${test}")
+    elseif(test MATCHES "<property name=\"${property}\"")
+        if(NOT test MATCHES "result=\"skipped\"")
+            string(APPEND problems "${name} has the property ${property} but did not skip\n")
+        elseif(NOT test MATCHES "${reason}")
+            string(APPEND problems "${name} skipped without saying why\n")
+        else()
+            math(EXPR skipped "${skipped} + 1")
+        endif()
+    endif()
+endforeach()
+if(WITHOUT STREQUAL "proc")
+    if(NOT harness_test MATCHES "<failure ")
+        string(APPEND problems "Harness.SeesTheProgramWait did not fail\n")
+    elseif(NOT harness_test MATCHES "${reason}")
+        string(APPEND problems "Harness.SeesTheProgramWait does not say why\n")
+    endif()
+endif()
+if(skipped LESS 10)
+    string(APPEND problems "only ${skipped} tests with the property ${property} skipped\n")
+endif()
+if(problems)
+    message(FATAL_ERROR "${problems}status ${status}, output:\n${output}")
+endif()
