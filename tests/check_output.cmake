@@ -13,6 +13,7 @@
 #   FULL_DEVICE_REPORT  with standard output on /dev/full: standard error
 #                       must be this and a line break, the status 1
 # and, for either,
+#   EXPECTED_STATUS     another status to expect, for a negative control
 #   ENVIRONMENT         NAME=VALUE entries to run the program with
 #   LOCALE              a locale such as de_DE.UTF-8, made first with
 #   LOCALEDEF           this localedef from the C library's sources into
@@ -74,6 +75,9 @@ else()
     file(WRITE "${WORK}/expected" "${expected_stdout}")
     set(expected_stderr "")
     set(expected_status 0)
+endif()
+if(DEFINED EXPECTED_STATUS)
+    set(expected_status ${EXPECTED_STATUS})
 endif()
 
 # With its input at its end the program ends at once; the bound, kept well

@@ -3,7 +3,8 @@
 # nothing is, and judges what it does then. Other tests are not judged here:
 # their faults are their own tests' to show.
 #
-#   cmake -DTESTS=<format-demo-tests> -DWITHOUT=proc|terminal -P check_without.cmake
+#   cmake -DTESTS=<format-demo-tests> -DWITHOUT=proc|terminal [-DMOVED_TO=<path>]
+#         -P check_without.cmake
 #
 # proc: as on a system that forbids reading another process's /proc
 # files. The harness's own test must fail and say why, and every test that
@@ -11,9 +12,13 @@
 # must skip with that reason.
 # terminal: as in a build chroot with no /dev/pts. Every test on a terminal
 # (those that record uses_a_terminal) must skip with the reason, and the
-# suite pass.
+# suite pass. MOVED_TO, for a negative control, points the harness there
+# instead.
 
 set(nowhere "${CMAKE_CURRENT_BINARY_DIR}/no-${WITHOUT}-here")
+if(DEFINED MOVED_TO) # for a negative control: where it is after all
+    set(nowhere "${MOVED_TO}")
+endif()
 set(report "${CMAKE_CURRENT_BINARY_DIR}/without-${WITHOUT}.xml")
 if(WITHOUT STREQUAL "proc")
     set(variable FORMAT_DEMO_TEST_PROC_ROOT)
@@ -26,7 +31,7 @@ elseif(WITHOUT STREQUAL "terminal")
 else()
     message(FATAL_ERROR "WITHOUT is proc or terminal, not '${WITHOUT}'")
 endif()
-file(REMOVE_RECURSE "${nowhere}" "${report}")
+file(REMOVE_RECURSE "${report}")
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${variable}=${nowhere} ${TESTS}
         --gtest_output=xml:${report}
