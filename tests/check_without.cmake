@@ -33,7 +33,8 @@ else()
 endif()
 file(REMOVE_RECURSE "${report}")
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${variable}=${nowhere} ${TESTS}
+    COMMAND ${CMAKE_COMMAND} -E env --unset=FORMAT_DEMO_TEST_SKIPS_FAIL ${variable}=${nowhere}
+        ${TESTS}
         --gtest_output=xml:${report}
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,6 +28,19 @@ struct CaseName {
     }
 };
 
+// Skips the test that calls it for `reason`, what this machine lacks; or,
+// where a skip is taken as a failure (FORMAT_DEMO_TEST_SKIPS_FAIL set, as
+// FORMAT_DEMO_FAIL_ON_SKIP sets it), fails it. Either way the caller
+// returns at once.
+inline void skip_for(const std::string& reason)
+{
+    static const bool skips_fail = std::getenv("FORMAT_DEMO_TEST_SKIPS_FAIL") != nullptr;
+    if (skips_fail) {
+        FAIL() << reason << " (a skip is a failure here: FORMAT_DEMO_FAIL_ON_SKIP)";
+    }
+    GTEST_SKIP() << reason;
+}
+
 // Tests that watch the program wait for input derive from Watched. Where
 // the harness cannot see a program wait, they skip with the reason, and the
 // one test of the harness itself fails with it, so that no run passes with
@@ -39,7 +53,7 @@ protected:
         // check_without.cmake reads it.
         ::testing::Test::RecordProperty("watches_a_wait", "yes");
         if (const auto& problem = watch_problem()) {
-            GTEST_SKIP() << *problem;
+            skip_for(*problem);
         }
     }
 };
@@ -87,11 +101,11 @@ protected:
     void SetUp() override
     {
         Watched<Base>::SetUp();
-        if (::testing::Test::IsSkipped()) {
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) {
             return;
         }
         if (const auto& problem = fail_writes_problem()) {
-            GTEST_SKIP() << *problem;
+            skip_for(*problem);
         }
     }
 };
@@ -104,11 +118,11 @@ protected:
     {
         ::testing::Test::RecordProperty("uses_a_terminal", "yes");
         Base::SetUp();
-        if (::testing::Test::IsSkipped()) {
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) {
             return;
         }
         if (const auto& problem = terminal_problem()) {
-            GTEST_SKIP() << *problem;
+            skip_for(*problem);
         }
     }
 };

@@ -35,16 +35,35 @@ struct LineBufferedCase {
     }
 };
 
+Wiring line_buffered(Stdin input, Stdout output)
+{
+    Wiring wiring{input, output};
+    wiring.environment = {"LD_PRELOAD=" + preloadable(FORMAT_DEMO_LINE_BUFFERED_STDOUT)};
+    return wiring;
+}
+
+// What the module does, seen where each write arrives apart: a line a
+// write, where off a terminal lines 2 to 4 go out together.
+TEST(Stdout, LineBufferedGoesOutALineAWrite)
+{
+    Program program(line_buffered(Stdin::Null, Stdout::Socket));
+    EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
+    std::vector<std::string> lines;
+    for (const std::string& line : expected_lines()) {
+        lines.push_back(line + "\n");
+    }
+    EXPECT_EQ(program.output_writes(), lines);
+}
+
 class LineBuffered : public ::testing::TestWithParam<LineBufferedCase> {};
 
 TEST_P(LineBuffered, WriteFailureIsReported)
 {
     const LineBufferedCase& param = GetParam();
-    Wiring wiring{Stdin::Null, param.out};
+    Wiring wiring = line_buffered(Stdin::Null, param.out);
     if (param.lines_taken) {
         wiring.file_size_limit = first_lines(*param.lines_taken).size();
     }
-    wiring.environment = {"LD_PRELOAD=" + preloadable(FORMAT_DEMO_LINE_BUFFERED_STDOUT)};
     const Outcome outcome = run(wiring);
 
     if (param.lines_taken) {

@@ -307,7 +307,7 @@ protected:
     {
         Watched::SetUp();
         if (std::string_view(FORMAT_DEMO_PRLIMIT).empty()) {
-            GTEST_SKIP() << "prlimit (util-linux) is not installed";
+            skip_for("prlimit (util-linux) is not installed");
         }
     }
 };

@@ -96,7 +96,8 @@ TEST_P(Signals, AreLeftAsFound)
     if (wiring.in == Stdin::Terminal) {
         RecordProperty("uses_a_terminal", "yes");
         if (const auto& problem = terminal_problem()) {
-            GTEST_SKIP() << *problem;
+            skip_for(*problem);
+            return;
         }
     }
     Program program(wiring);
