@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Sourced by .ci/provision and .ci/run.
+# Sourced by .ci/provision and .ci/run, both bash.
+# shellcheck shell=bash
 
 # A copy of the tree, without its build folders, in the folder given.
 copy_tree() {

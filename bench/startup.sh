@@ -122,6 +122,7 @@ instructions() {
 waiting_memory() {
     for _ in 1 2 3 4 5; do
         coproc watched { exec "$1" 2>/dev/null; }
+        # shellcheck disable=SC2154 # coproc sets watched_PID
         local pid=$watched_PID
         # Its output comes before its read; then wait, boundedly, until it
         # sleeps in read(0, ...).

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # clang-tidy and cppcheck run on each C and C++ source as it compiles, of
 # every target that asks; the tests check with clang-format that every C
-# and C++ file is formatted as .clang-format says.
+# and C++ file is formatted as .clang-format says, and with shellcheck every
+# shell script.
 #
 #   format_demo_analyse(<target> [<cppcheck argument>...])
 
@@ -9,6 +10,7 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
     find_program(FORMAT_DEMO_CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14 REQUIRED)
     find_program(FORMAT_DEMO_CPPCHECK_EXE NAMES cppcheck REQUIRED)
     find_program(FORMAT_DEMO_CLANG_FORMAT_EXE NAMES clang-format clang-format-14 REQUIRED)
+    find_program(FORMAT_DEMO_SHELLCHECK_EXE NAMES shellcheck REQUIRED)
 endif()
 
 function(format_demo_analyse target)

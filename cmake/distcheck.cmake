@@ -3,8 +3,11 @@
 # same bytes, its checksum right; unpacked read-only, then configured, built
 # and tested out of its tree with CMake's default generator, as a package's
 # build does, without the GoogleTest suite and with it; and installed under
-# DESTDIR, which must hold the program, its man page and its licence, and
-# whose program must write the four lines.
+# DESTDIR, which must hold the program, its man page and its licence: the
+# program must write the four lines, and the page be the one configured for
+# the build, with its version and date, and render without a warning.
+# make cannot build in a folder whose path holds a colon, so where WORK's
+# does, the work is done in a temporary folder and removed after.
 #   cmake -DSOURCE=<tree> -DNAME=<name-version> -DWORK=<folder> -P distcheck.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -17,6 +20,16 @@ function(run what)
         message(FATAL_ERROR "distcheck: ${what} failed (${status}):\n${out}")
     endif()
 endfunction()
+
+if(WORK MATCHES ":")
+    set(temporary "$ENV{TMPDIR}")
+    if(temporary STREQUAL "" OR temporary MATCHES ":")
+        set(temporary /tmp)
+    endif()
+    string(RANDOM LENGTH 12 name)
+    set(WORK "${temporary}/format-demo-distcheck-${name}")
+    message(STATUS "distcheck: working in ${WORK}, as make cannot in a path with a colon")
+endif()
 
 # What an earlier check left, read-only, goes first.
 if(EXISTS "${WORK}")
@@ -46,7 +59,13 @@ run("unpacking the tarball" "${CMAKE_COMMAND}" -E chdir "${unpacked}"
     "${CMAKE_COMMAND}" -E tar xzf "${tarball}")
 run("making the unpacked tree read-only" chmod -R a-w "${unpacked}")
 
-cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+# As many jobs as the CPUs this process may use, which may be fewer than the
+# machine has.
+execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE status ERROR_QUIET)
+if(NOT status EQUAL 0 OR NOT jobs MATCHES "^[0-9]+$")
+    cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
 # CMake's default generator, whatever the build that runs this uses.
 set(plain "${CMAKE_COMMAND}" -E env --unset=CMAKE_GENERATOR)
 foreach(suite IN ITEMS OFF ON)
@@ -75,5 +94,27 @@ if(NOT status EQUAL 0 OR NOT written STREQUAL expected)
     message(FATAL_ERROR "distcheck: the installed program exits ${status} and writes\n"
         "${written}\nnot the four lines\n${expected}")
 endif()
+
+# The page configured for the build, not its template; rendered as man
+# shows it, by the man page test's own check.
+set(page "${staged}/usr/share/man/man1/format-demo.1")
+file(READ "${page}" installed_page)
+file(READ "${build}/format-demo.1" configured_page)
+if(NOT installed_page STREQUAL configured_page OR installed_page MATCHES "@[A-Z_]+@")
+    message(FATAL_ERROR "distcheck: the installed man page is not the one configured for the "
+        "build, with its version and date")
+endif()
+find_program(MAN man)
+if(MAN)
+    run("rendering the installed man page" "${CMAKE_COMMAND}" -DMAN=${MAN} -DPAGE=${page}
+        -DEXPECTED=${unpacked}/${NAME}/tests/expected_output.txt
+        -P "${unpacked}/${NAME}/tests/check_man_page.cmake")
+else()
+    message(STATUS "distcheck: no man(1) here; the installed man page is not rendered")
+endif()
 message(STATUS "distcheck: ${NAME}.tar.gz is the same bytes twice, builds and passes its "
-    "tests read-only, without the GoogleTest suite and with it, and installs")
+    "tests read-only, without the GoogleTest suite and with it, and installs what it tested")
+if(DEFINED temporary)
+    run("making ${WORK} writable again" chmod -R u+w "${WORK}")
+    file(REMOVE_RECURSE "${WORK}")
+endif()

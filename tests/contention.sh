@@ -10,7 +10,11 @@
 # which hold a write and hang up while it is held or while the program
 # waits, run HELD_REPEATS times each, shuffled, in two processes side by
 # side; then every labelled test LABELLED_REPEATS times, through ctest with
-# two at once. Exits 1 if any run failed, and prints the figures either way.
+# two at once; last, at the lowest priority, the tests whose work grows with
+# the CPU share they get (the memory sweeps, the hang-ups, those that
+# configure or make a locale), many at once. First it checks that every
+# case the suite lists is labelled, and so repeated. Exits 1 if any run
+# failed, and prints the figures either way.
 set -euo pipefail
 
 if (($# != 3)); then
@@ -45,8 +49,19 @@ if ((${#cpus[@]} == 2)) && command -v taskset >/dev/null; then
     where="CPUs ${cpus[0]} and ${cpus[1]}"
 fi
 
+# A case left unlabelled would be left out here, unseen.
+unlabelled=$(comm -23 \
+    <("$tests" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }' | sort) \
+    <(ctest --test-dir "$build" -L timing -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort))
+if [[ -n "$unlabelled" ]]; then
+    echo "contention.sh: cases the suite lists but that are not labelled timing:" >&2
+    echo "$unlabelled" >&2
+    exit 1
+fi
+
 work=$(mktemp -d)
 busy=()
+# shellcheck disable=SC2317 # run by the trap below, which shellcheck does not follow
 cleanup() {
     if ((${#busy[@]} > 0)); then
         kill "${busy[@]}" 2>/dev/null || true
@@ -90,5 +105,15 @@ if ! "${pin[@]}" ctest --test-dir "$build" -L timing -j 2 --repeat until-fail:"$
 fi
 echo "contention.sh: $labelled labelled tests, $labelled_repeats runs of each:" \
     "$(tail -n 20 "$work/labelled.log" | grep -E 'tests passed|tests failed' || echo 'no summary'), in" \
+    "$((SECONDS - start)) s"
+start=$SECONDS
+low='MemoryLimit|MemoryExhausted|HangUp|build-flags|locale'
+if ! "${pin[@]}" nice -n 19 ctest --test-dir "$build" -R "$low" -j 12 --output-on-failure \
+    >"$work/low.log" 2>&1; then
+    failed=1
+    grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$work/low.log" | tail -n 80
+fi
+echo "contention.sh: at the lowest priority, the tests matching '$low':" \
+    "$(tail -n 20 "$work/low.log" | grep -E 'tests passed|tests failed' || echo 'no summary'), in" \
     "$((SECONDS - start)) s"
 exit "$failed"

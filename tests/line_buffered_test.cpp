@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -48,10 +49,9 @@ TEST(Stdout, LineBufferedGoesOutALineAWrite)
 {
     Program program(line_buffered(Stdin::Null, Stdout::Socket));
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
-    std::vector<std::string> lines;
-    for (const std::string& line : expected_lines()) {
-        lines.push_back(line + "\n");
-    }
+    std::vector<std::string> lines(expected_lines().size());
+    std::transform(expected_lines().begin(), expected_lines().end(), lines.begin(),
+                   [](const std::string& line) { return line + "\n"; });
     EXPECT_EQ(program.output_writes(), lines);
 }
 

@@ -174,8 +174,8 @@ struct TerminalCase {
     }
 };
 
-class TerminalGoneAway
-    : public OnATerminal<FailingWrites<::testing::TestWithParam<TerminalCase>>> {};
+class TerminalGoneAway : public OnATerminal<FailingWrites<::testing::TestWithParam<TerminalCase>>> {
+};
 
 TEST_P(TerminalGoneAway, IsReportedAfterTheRun)
 {

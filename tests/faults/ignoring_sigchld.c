@@ -7,8 +7,6 @@
  *   ignoring-sigchld --probe     forks a child and waits for it: exits 0
  *                                if it is found, 1 if SIGCHLD is ignored */
 
-#define _POSIX_C_SOURCE 200809L
-
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>

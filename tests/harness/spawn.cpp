@@ -131,10 +131,9 @@ private:
 // the kernel reaps the program itself and waitpid finds no child.
 void set_signal_actions()
 {
-    static const bool set = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
-                            std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
-                            std::signal(SIGHUP, SIG_IGN) != SIG_ERR &&
-                            std::signal(SIGCHLD, SIG_DFL) != SIG_ERR;
+    static const bool set =
+        std::signal(SIGPIPE, SIG_IGN) != SIG_ERR && std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+        std::signal(SIGHUP, SIG_IGN) != SIG_ERR && std::signal(SIGCHLD, SIG_DFL) != SIG_ERR;
     if (!set) {
         throw std::runtime_error("cannot ignore SIGPIPE, SIGXFSZ and SIGHUP, or default SIGCHLD");
     }
