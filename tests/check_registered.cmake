@@ -57,7 +57,7 @@ endforeach()
 # functions there that add one, their first argument, where a line begins
 # with the call.
 file(READ "${SOURCES}" sources)
-set(adders "add_test\\(NAME|add_(script|output|without)_test\\(|add_(output|negative)_control\\(")
+set(adders "add_test\\(NAME|add_(script|output|without|unguarded)_test\\(|add_(output|negative)_control\\(")
 string(REGEX MATCHALL "\n *(${adders})[ \n]*[a-z][a-z0-9-]*[ \n)]" named "${sources}")
 list(TRANSFORM named REPLACE "^\n *(${adders})[ \n]*([a-z][a-z0-9-]*).*$" "\\4")
 file(STRINGS "${LEFT_OUT}" left_out)

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -22,6 +23,18 @@
 namespace format_demo::test {
 namespace harness {
 namespace {
+
+// Whether a negative control has switched off one of the guards below
+// (FORMAT_DEMO_TEST_UNGUARDED names them), to show that a test fails
+// without it.
+bool unguarded(std::string_view guard)
+{
+    static const std::string off = [] {
+        const char* named = std::getenv("FORMAT_DEMO_TEST_UNGUARDED");
+        return "," + std::string(named != nullptr ? named : "") + ",";
+    }();
+    return off.find("," + std::string(guard) + ",") != std::string::npos;
+}
 
 // "syscall" holds the number of the system call the process sleeps in and
 // then its arguments, or "running" when it is not asleep.
@@ -32,7 +45,7 @@ bool sleeps_in(const std::string& syscall, std::initializer_list<long> numbers, 
     unsigned long first_argument = 0;
     fields >> number >> std::hex >> first_argument; // "running" fails the read
     return fields && std::find(numbers.begin(), numbers.end(), number) != numbers.end() &&
-           first_argument == static_cast<unsigned long>(fd);
+           (first_argument == static_cast<unsigned long>(fd) || unguarded("descriptor"));
 }
 
 bool sleeps_reading_stdin(const std::string& syscall)
@@ -271,7 +284,7 @@ Event Program::next_event()
             if (queue) {
                 check(ioctl(queue.get(), FIONREAD, &queued), "ioctl(FIONREAD)");
             }
-            if (queued != 0) {
+            if (queued != 0 && !unguarded("queue")) {
                 last_proc_ = std::to_string(queued) + " bytes of input not yet taken";
                 return false;
             }
@@ -283,8 +296,8 @@ Event Program::next_event()
             // to its queue a moment after it is typed: until the reads that
             // the input takes have finished, the sleep seen may be an old
             // one.
-            const bool woke =
-                !reads_at_input_ || sleep->reads >= *reads_at_input_ + reads_for_input_;
+            const bool woke = !reads_at_input_ || unguarded("reads") ||
+                              sleep->reads >= *reads_at_input_ + reads_for_input_;
             if (woke && sleeps_reading_stdin(sleep->syscall)) {
                 event.kind = Event::WaitsForInput;
                 reads_for_input_ = 0;
