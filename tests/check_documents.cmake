@@ -5,14 +5,16 @@
 # hold, the man page gives each report of expected_reports.txt as it
 # stands, the README's option table the options CMakeLists.txt defines and
 # its platform table the rows the toolchain files name, each with how it
-# is proved, and the man page and the newest release in the change log
-# carry the project's version and release date.
+# is proved, CONTRIBUTING's map of the tests a row for every test and
+# every file under tests/, and the man page and the newest release in the
+# change log carry the project's version and release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASE_DATE=<YYYY-MM-DD>
 #         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -DCMAKE_LISTS=<file>
-#         -P check_documents.cmake
+#         -DCONTRIBUTING=<file> -DTESTS=<folder> -P check_documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
 
 file(STRINGS "${EXPECTED}" expected)
 set(failures "")
@@ -203,6 +205,36 @@ foreach(arch IN LISTS named)
             "names\n")
     endif()
 endforeach()
+
+# CONTRIBUTING's map of the tests: a row that names each test the tests'
+# CMakeLists.txt adds and each file under tests/, from the sources, so that
+# it holds whichever tests a build registers.
+file(READ "${CONTRIBUTING}" contributing)
+string(FIND "${contributing}" "| Test or file | What it shows |" map_start)
+if(map_start EQUAL -1)
+    string(APPEND failures "${CONTRIBUTING}: no map of the tests\n")
+else()
+    string(SUBSTRING "${contributing}" ${map_start} -1 map)
+    string(FIND "${map}" "\n\n" map_end)
+    string(SUBSTRING "${map}" 0 ${map_end} map)
+    # What a row's first cell names, each in backquotes.
+    string(REPLACE ";" "," map "${map}")
+    string(REPLACE "\n" ";" rows "${map}")
+    set(mapped "")
+    foreach(row IN LISTS rows)
+        string(REGEX MATCH "^\\| [^|]*" first_cell "${row}")
+        string(REGEX MATCHALL "`[^`]+`" named "${first_cell}")
+        list(APPEND mapped ${named})
+    endforeach()
+    test_names_in("${TESTS}/CMakeLists.txt" tests)
+    file(GLOB_RECURSE files RELATIVE "${TESTS}" "${TESTS}/*")
+    foreach(entry IN LISTS tests files)
+        if(NOT "`${entry}`" IN_LIST mapped)
+            string(APPEND failures "${CONTRIBUTING}: the map of the tests has no row for "
+                "`${entry}`\n")
+        endif()
+    endforeach()
+endif()
 
 list(FILTER page INCLUDE REGEX "^\\.TH ")
 list(GET page 0 title)

@@ -9,6 +9,7 @@
 # LEFT_OUT and, where the suite must be registered, SUITE.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
 
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
     OUTPUT_VARIABLE json ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -53,13 +54,7 @@ foreach(index RANGE ${last})
     endif()
 endforeach()
 
-# The names the sources give tests: in add_test(NAME ...) and in the
-# functions there that add one, their first argument, where a line begins
-# with the call.
-file(READ "${SOURCES}" sources)
-set(adders "add_test\\(NAME|add_(script|output|without|unguarded)_test\\(|add_(output|negative)_control\\(")
-string(REGEX MATCHALL "\n *(${adders})[ \n]*[a-z][a-z0-9-]*[ \n)]" named "${sources}")
-list(TRANSFORM named REPLACE "^\n *(${adders})[ \n]*([a-z][a-z0-9-]*).*$" "\\4")
+test_names_in("${SOURCES}" named)
 file(STRINGS "${LEFT_OUT}" left_out)
 foreach(name IN LISTS named)
     list(FILTER left_out EXCLUDE REGEX "^$")

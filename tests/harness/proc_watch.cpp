@@ -306,10 +306,22 @@ Event Program::next_event()
             return false;
         },
         kTick);
+    describe(event);
+    return event;
+}
+
+// A timeout says what was seen meanwhile; an end, what the program or its
+// launcher said on standard error, where a launcher's own failure shows.
+void Program::describe(Event& event)
+{
     if (event.kind == Event::TimedOut) {
         event.detail = seen();
+    } else if (event.kind == Event::Ended) {
+        collect();
+        if (!err_.text.empty()) {
+            event.detail = "on standard error " + escaped(err_.text);
+        }
     }
-    return event;
 }
 
 Event Program::next_held_write()
@@ -329,9 +341,7 @@ Event Program::next_held_write()
             return event.kind != Event::TimedOut;
         },
         kPatience);
-    if (event.kind == Event::TimedOut) {
-        event.detail = seen();
-    }
+    describe(event);
     return event;
 }
 

@@ -114,7 +114,8 @@ struct Status {
 };
 
 // What the program did next, seen from outside. Compares equal to its kind;
-// a timeout says what was seen meanwhile.
+// a timeout says what was seen meanwhile, an end what came on standard
+// error.
 struct Event {
     enum Kind {
         WaitsForInput, // asleep in a read of standard input, all input sent so far taken
@@ -223,6 +224,7 @@ private:
     void note_input(std::string_view text);
     void type_ahead(const std::string& text);
     [[nodiscard]] std::string seen() const; // why it was given up on, what was sent and seen
+    void describe(Event& event);
     bool spins();
 
     pid_t pid_ = -1;
