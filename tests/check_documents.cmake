@@ -9,7 +9,8 @@
 # every file under tests/, and the man page and the newest release in the
 # change log carry the project's version and release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
-#         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASE_DATE=<YYYY-MM-DD>
+#         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASED_VERSION=<version>
+#         -DRELEASE_DATE=<YYYY-MM-DD>
 #         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -DCMAKE_LISTS=<file>
 #         -DCONTRIBUTING=<file> -DTESTS=<folder> -P check_documents.cmake
 
@@ -238,18 +239,33 @@ endif()
 
 list(FILTER page INCLUDE REGEX "^\\.TH ")
 list(GET page 0 title)
-if(NOT title MATCHES " ${RELEASE_DATE} \"format-demo ${VERSION}\"")
+string(FIND "${title}" " ${RELEASE_DATE} \"format-demo ${VERSION}\"" at)
+if(at EQUAL -1)
     string(APPEND failures
         "${MAN_PAGE}: title '${title}' does not give version ${VERSION} of ${RELEASE_DATE}\n")
 endif()
 
-# Changes not yet released come first, under `## Unreleased`.
+# Changes not yet released come first, under `## Unreleased`. A build whose
+# version has a mark after the last release's (RELEASED_VERSION) is not a
+# release, and lists such changes; a release lists none.
 file(STRINGS "${CHANGELOG}" changes REGEX "^## ")
 list(REMOVE_ITEM changes "## Unreleased")
 list(GET changes 0 latest)
-if(NOT latest STREQUAL "## ${VERSION} - ${RELEASE_DATE}")
+if(NOT latest STREQUAL "## ${RELEASED_VERSION} - ${RELEASE_DATE}")
     string(APPEND failures "${CHANGELOG}: the newest release is '${latest}', not "
-        "'## ${VERSION} - ${RELEASE_DATE}', the build's version and release date\n")
+        "'## ${RELEASED_VERSION} - ${RELEASE_DATE}', the build's version and release date\n")
+endif()
+file(READ "${CHANGELOG}" changelog)
+set(unreleased "")
+if(changelog MATCHES "\n## Unreleased\n([^#]*)")
+    string(STRIP "${CMAKE_MATCH_1}" unreleased)
+endif()
+if(VERSION STREQUAL RELEASED_VERSION AND NOT unreleased STREQUAL "")
+    string(APPEND failures "${VERSION} is a release, but ${CHANGELOG} lists changes under "
+        "`## Unreleased`\n")
+elseif(NOT VERSION STREQUAL RELEASED_VERSION AND unreleased STREQUAL "")
+    string(APPEND failures "${VERSION} is not a release, but ${CHANGELOG} lists no change under "
+        "`## Unreleased`\n")
 endif()
 
 if(failures)

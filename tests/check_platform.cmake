@@ -5,8 +5,8 @@
 # type and program headers: with STATIC, a static executable (no
 # interpreter); otherwise a position-independent one (ET_DYN) with an
 # interpreter, as the toolchain's fallback too where STATIC_ASKED is on.
-#   cmake -DPROGRAM=<file> -DARCH=<Debian architecture> -DREADME=<file>
-#         -DSTATIC_ASKED=<bool> -DSTATIC=<bool> -P check_platform.cmake
+# Included by a script made for the test, which sets PROGRAM, READELF, ARCH
+# (the Debian architecture), README, STATIC_ASKED and STATIC.
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/elf.cmake)
@@ -22,7 +22,7 @@ if(STATIC)
     endif()
     message(STATUS "linked statically, as asked and as the toolchain can: ${shown}")
 else()
-    if(NOT type EQUAL 3 OR NOT interpreter)
+    if(NOT type STREQUAL "DYN" OR NOT interpreter)
         message(FATAL_ERROR "${PROGRAM} was to be a position-independent executable with an "
             "interpreter, but is ${shown}")
     endif()

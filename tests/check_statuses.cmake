@@ -12,7 +12,7 @@
 #   MAN_PAGE   the generated page
 #   COMMAND    the emulator, if any, and the program; unset where nothing
 #              here runs it
-#   PROGRAM    the program, for its ELF machine, and
+#   PROGRAM    the program, for its ELF machine (read with READELF), and
 #   SIGNALS    SIGNAME=number,...; both unset where the target has none
 
 cmake_minimum_required(VERSION 3.25)

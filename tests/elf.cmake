@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Reads what the platform and status checks need from a program's ELF
-# header and program headers: included by them.
+# Reads what the platform and status checks need of a program's ELF
+# headers, through READELF (the toolchain's readelf, or else one found
+# here): included by them.
 #
 #   read_elf(<program>) sets
 #     elf_machine      the machine, as the README's platform table names it
@@ -8,123 +9,56 @@
 #     elf_order        little-endian or big-endian
 #     elf_float_abi    for ARM: hard-float or soft-float, as the EABI flags
 #                      record; otherwise empty
-#     elf_type         the ELF type, as a number
+#     elf_type         the ELF type: EXEC or DYN
 #     elf_shown        the type and whether it has an interpreter, in words
-#     elf_interpreter  ON where a program header asks for one (PT_INTERP)
+#     elf_interpreter  ON where a program header asks for one (INTERP)
 
-# byte(<offset>) and field(<offset> <size>), as numbers, in the file's byte
-# order, from what `header` holds.
-function(byte offset out)
-    math(EXPR at "${offset} * 2")
-    string(SUBSTRING "${header}" ${at} 2 hex)
-    math(EXPR value "0x${hex}")
-    set(${out} ${value} PARENT_SCOPE)
-endfunction()
-function(field offset size out)
-    set(hex "")
-    math(EXPR last "${size} - 1")
-    foreach(index RANGE ${last})
-        math(EXPR at "(${offset} + ${index}) * 2")
-        string(SUBSTRING "${header}" ${at} 2 pair)
-        if(little_endian)
-            string(PREPEND hex "${pair}")
-        else()
-            string(APPEND hex "${pair}")
-        endif()
-    endforeach()
-    math(EXPR value "0x${hex}")
-    set(${out} ${value} PARENT_SCOPE)
-endfunction()
+# readelf's name for each machine, then the README's.
+set(elf_machines
+    "Advanced Micro Devices X86-64" "x86-64" "Intel 80386" "x86" "AArch64" "AArch64"
+    "ARM" "ARM" "MIPS R3000" "MIPS" "PowerPC" "PowerPC" "PowerPC64" "POWER"
+    "IBM S/390" "s390" "Alpha" "Alpha" "HPPA" "PA-RISC" "MC68000" "m68k"
+    "Sparc v9" "SPARC" "RISC-V" "RISC-V" "Renesas / SuperH SH" "SuperH" "ARCv2" "ARC")
 
-# named(<number> <out> <number> <name>...): the name the list pairs with
-# the number, or nothing where it has none.
-function(named number out)
-    set(pairs ${ARGN})
-    list(FIND pairs ${number} at)
-    set(name "")
-    if(NOT at EQUAL -1)
-        math(EXPR at "${at} + 1")
-        list(GET pairs ${at} name)
+function(read_elf program)
+    if(NOT READELF)
+        find_program(READELF NAMES readelf llvm-readelf)
     endif()
-    set(${out} "${name}" PARENT_SCOPE)
-endfunction()
-
-function(read_elf PROGRAM)
-    file(READ "${PROGRAM}" header HEX LIMIT 64)
-    if(NOT header MATCHES "^7f454c46")
-        message(FATAL_ERROR "${PROGRAM} is not an ELF file")
+    if(NOT READELF)
+        message(FATAL_ERROR "no readelf to read ${program} with")
     endif()
-
-    byte(4 class)
-    byte(5 data)
-    set(little_endian OFF)
-    if(data EQUAL 1)
-        set(little_endian ON)
-        set(order "little-endian")
-    elseif(data EQUAL 2)
-        set(order "big-endian")
-    else()
-        message(FATAL_ERROR "${PROGRAM}: unknown ELF byte order ${data}")
+    execute_process(COMMAND ${READELF} --file-header --program-headers --wide ${program}
+        OUTPUT_VARIABLE headers ERROR_VARIABLE errors RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT headers MATCHES "Class: +ELF(32|64)\n")
+        message(FATAL_ERROR "${program} is not an ELF file: ${errors}")
     endif()
-    if(class EQUAL 1)
-        set(bits 32-bit)
-        set(flags_offset 36)
-    elseif(class EQUAL 2)
-        set(bits 64-bit)
-        set(flags_offset 48)
-    else()
-        message(FATAL_ERROR "${PROGRAM}: unknown ELF class ${class}")
+    set(bits "${CMAKE_MATCH_1}-bit")
+    string(REGEX MATCH "Data: +[^\n]*(little|big) endian" order "${headers}")
+    set(order "${CMAKE_MATCH_1}-endian")
+    string(REGEX MATCH "Machine: +([^\n]*[^ \n])" machine "${headers}")
+    set(named "${CMAKE_MATCH_1}")
+    list(FIND elf_machines "${named}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${program}: ELF machine '${named}' is not in this check's list")
     endif()
-
-    field(18 2 machine_number)
-    named(${machine_number} machine 3 "x86" 4 "m68k" 8 "MIPS" 15 "PA-RISC" 20 "PowerPC" 21 "POWER"
-        22 "s390" 40 "ARM" 42 "SuperH" 43 "SPARC" 62 "x86-64" 183 "AArch64" 195 "ARC" 243 "RISC-V"
-        36902 "Alpha")
-    if(machine STREQUAL "")
-        message(FATAL_ERROR "${PROGRAM}: ELF machine ${machine_number} is not in this check's list")
-    endif()
-
+    math(EXPR at "${at} + 1")
+    list(GET elf_machines ${at} machine)
     set(float_abi "")
-    if(machine STREQUAL "ARM")
-        field(${flags_offset} 4 flags)
-        math(EXPR hard "${flags} & 0x400")
-        math(EXPR soft "${flags} & 0x200")
-        if(hard)
-            set(float_abi "hard-float")
-        elseif(soft)
-            set(float_abi "soft-float")
-        endif()
+    if(machine STREQUAL "ARM" AND headers MATCHES "Flags: +[^\n]*(hard|soft)-float ABI")
+        set(float_abi "${CMAKE_MATCH_1}-float")
     endif()
-
-    # The link.
-    field(16 2 type)
-    if(class EQUAL 1)
-        field(28 4 program_headers)
-        field(42 2 entry_size)
-        field(44 2 entries)
+    string(REGEX MATCH "Type: +([A-Z]+)" type "${headers}")
+    set(type "${CMAKE_MATCH_1}")
+    if(type STREQUAL "EXEC")
+        set(shown "an executable (ET_EXEC)")
+    elseif(type STREQUAL "DYN")
+        set(shown "position-independent (ET_DYN)")
     else()
-        field(32 8 program_headers)
-        field(54 2 entry_size)
-        field(56 2 entries)
-    endif()
-    math(EXPR size "${entry_size} * ${entries}")
-    file(READ "${PROGRAM}" header HEX OFFSET ${program_headers} LIMIT ${size})
-    set(interpreter OFF)
-    if(entries GREATER 0)
-        math(EXPR last "${entries} - 1")
-        foreach(index RANGE ${last})
-            math(EXPR at "${index} * ${entry_size}")
-            field(${at} 4 segment)
-            if(segment EQUAL 3) # PT_INTERP
-                set(interpreter ON)
-            endif()
-        endforeach()
-    endif()
-    named(${type} shown 2 "an executable (ET_EXEC)" 3 "position-independent (ET_DYN)")
-    if(shown STREQUAL "")
         set(shown "of ELF type ${type}")
     endif()
-    if(interpreter)
+    set(interpreter OFF)
+    if(headers MATCHES "\n +INTERP ")
+        set(interpreter ON)
         string(APPEND shown ", with an interpreter")
     else()
         string(APPEND shown ", with no interpreter")

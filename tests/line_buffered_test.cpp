@@ -3,7 +3,7 @@
 // one): a preloaded library makes the program's stdout line-buffered, and a
 // write that fails after line 1 must still be reported, with status 1.
 
-#include "expected_output.hpp"
+#include "expected.hpp"
 #include "fixtures.hpp"
 #include "harness/process.hpp"
 

@@ -7,7 +7,7 @@
 // and exits 1, at once, without waiting for input: never a line cut short,
 // never status 0 with output lost, never an abort.
 
-#include "expected_output.hpp"
+#include "expected.hpp"
 #include "fixtures.hpp"
 #include "harness/process.hpp"
 

@@ -2,7 +2,7 @@
 // Whatever standard input holds, or lacks, the output is the same four lines
 // and the program ends with status 0.
 
-#include "expected_output.hpp"
+#include "expected.hpp"
 #include "fixtures.hpp"
 #include "harness/process.hpp"
 

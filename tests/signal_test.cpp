@@ -4,7 +4,7 @@
 // expects of any program; with SIGHUP ignored (nohup), the hung-up terminal
 // fails its writes, which it reports, and ends its read.
 
-#include "expected_output.hpp"
+#include "expected.hpp"
 #include "fixtures.hpp"
 #include "harness/process.hpp"
 

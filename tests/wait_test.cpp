@@ -3,7 +3,7 @@
 // for one integer. Blanks do not end the wait, nor do digits or a sign that
 // more digits may follow; the end of input or any other character does.
 
-#include "expected_output.hpp"
+#include "expected.hpp"
 #include "fixtures.hpp"
 #include "harness/process.hpp"
 

@@ -3,7 +3,7 @@
 // then says why on standard error, in one write, and exits 1. A closed pipe
 // kills it with SIGPIPE as it would any filter.
 
-#include "expected_output.hpp"
+#include "expected.hpp"
 #include "fixtures.hpp"
 #include "harness/process.hpp"
 

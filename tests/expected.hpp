@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What format-demo writes, as a user sees it on this platform. The lines
-// come from expected_output.txt and the reports from expected_reports.txt,
-// which the tests without GoogleTest and the documents' check read too. Its exponent has two
-// digits, as C requires of a conforming library (glibc's among them).
+// What format-demo writes, as a user sees it on this platform: the lines
+// from expected_output.txt and the reports from expected_reports.txt, which
+// the tests without GoogleTest and the documents' check read too.
 #pragma once
 
 #include <cstddef>
