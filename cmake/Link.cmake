@@ -57,12 +57,9 @@ function(format_demo_link_for_startup target)
     # What the platform test holds the built program's ELF headers to.
     set_target_properties(${target} PROPERTIES FORMAT_DEMO_LINKED_STATICALLY ${static})
 
-    # The static executable is not position-independent. -static-pie would
-    # keep the image's ASLR, for more instructions at start-up than the
-    # static link, which starts in a fraction of the dynamic one's time
-    # (bench/README.md has the figures): start-up is this program's speed,
-    # so the static link stays as it is, and the ordinary build is the one
-    # with ASLR.
+    # The static executable is not position-independent: -static-pie costs
+    # start-up, which is this program's speed (bench/README.md), and the
+    # ordinary build is the one that keeps the image's ASLR.
     if(NOT static)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     endif()
