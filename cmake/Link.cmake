@@ -67,14 +67,18 @@ function(format_demo_link_for_startup target)
     # The functions a run executes are scattered over the C++ library's
     # text; laid out together, a start-up maps fewer pages. Only lld takes
     # an ordering of symbols; a name the program no longer has is left out
-    # without a word, and the benchmark counts how many were placed.
+    # without a word, and the benchmark counts how many were placed. Each
+    # segment starts a page of its own in the file, as GNU ld lays them
+    # out: lld's tighter layout of the written data spans a page more, which
+    # the run writes to (bench/README.md).
     if(lean_STARTUP_ORDER AND gnu_like)
         set(CMAKE_REQUIRED_FLAGS "${lean_FLAGS}")
         set(ordered_link
             -fuse-ld=lld
             LINKER:--symbol-ordering-file=${lean_STARTUP_ORDER}
-            LINKER:--no-warn-symbol-ordering)
-        set(lld_check ${lean_FLAGS} -fuse-ld=lld)
+            LINKER:--no-warn-symbol-ordering
+            LINKER:-z,separate-loadable-segments)
+        set(lld_check ${lean_FLAGS} -fuse-ld=lld LINKER:-z,separate-loadable-segments)
         if(static)
             list(APPEND lld_check -static)
         endif()

@@ -235,6 +235,20 @@ else()
                 "`${entry}`\n")
         endif()
     endforeach()
+    # And nothing that is not there: a test the sources no longer add, or a
+    # file gone (a name with a dot or a slash is a file's).
+    foreach(entry IN LISTS mapped)
+        string(REGEX REPLACE "^`(.*)`$" "\\1" entry "${entry}")
+        if(entry MATCHES "[./]")
+            if(NOT entry IN_LIST files)
+                string(APPEND failures "${CONTRIBUTING}: the map of the tests has a row for "
+                    "`${entry}`, which is not in ${TESTS}\n")
+            endif()
+        elseif(NOT entry IN_LIST tests)
+            string(APPEND failures "${CONTRIBUTING}: the map of the tests has a row for "
+                "`${entry}`, which ${TESTS}/CMakeLists.txt does not add\n")
+        endif()
+    endforeach()
 endif()
 
 list(FILTER page INCLUDE REGEX "^\\.TH ")
