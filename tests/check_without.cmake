@@ -16,10 +16,12 @@
 # instead.
 
 set(nowhere "${CMAKE_CURRENT_BINARY_DIR}/no-${WITHOUT}-here")
+set(report "${CMAKE_CURRENT_BINARY_DIR}/without-${WITHOUT}.xml")
 if(DEFINED MOVED_TO) # for a negative control: where it is after all
     set(nowhere "${MOVED_TO}")
+    # A report of its own, as it may run beside the test it controls.
+    set(report "${CMAKE_CURRENT_BINARY_DIR}/without-${WITHOUT}-control.xml")
 endif()
-set(report "${CMAKE_CURRENT_BINARY_DIR}/without-${WITHOUT}.xml")
 if(WITHOUT STREQUAL "proc")
     set(variable FORMAT_DEMO_TEST_PROC_ROOT)
     set(property watches_a_wait)
