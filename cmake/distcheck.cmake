@@ -11,6 +11,7 @@
 #   cmake -DSOURCE=<tree> -DNAME=<name-version> -DWORK=<folder> -P distcheck.cmake
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/TemporaryFolder.cmake)
 
 # Runs a command, and stops with its output if it fails.
 function(run what)
@@ -21,13 +22,10 @@ function(run what)
     endif()
 endfunction()
 
+set(temporary OFF)
 if(WORK MATCHES ":")
-    set(temporary "$ENV{TMPDIR}")
-    if(temporary STREQUAL "" OR temporary MATCHES ":")
-        set(temporary /tmp)
-    endif()
-    string(RANDOM LENGTH 12 name)
-    set(WORK "${temporary}/format-demo-distcheck-${name}")
+    set(temporary ON)
+    format_demo_temporary_folder(format-demo-distcheck WORK)
     message(STATUS "distcheck: working in ${WORK}, as make cannot in a path with a colon")
 endif()
 
@@ -114,7 +112,7 @@ else()
 endif()
 message(STATUS "distcheck: ${NAME}.tar.gz is the same bytes twice, builds and passes its "
     "tests read-only, without the GoogleTest suite and with it, and installs what it tested")
-if(DEFINED temporary)
+if(temporary)
     run("making ${WORK} writable again" chmod -R u+w "${WORK}")
     file(REMOVE_RECURSE "${WORK}")
 endif()

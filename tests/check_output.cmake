@@ -22,6 +22,8 @@
 #                       colon, at which LOCPATH splits); where the sources are
 #                       missing, the test is skipped
 
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/TemporaryFolder.cmake)
+
 file(MAKE_DIRECTORY "${WORK}")
 
 if(DEFINED LOCALE)
@@ -35,13 +37,10 @@ if(DEFINED LOCALE)
     endif()
     string(REGEX MATCH "[^.]+$" charmap "${LOCALE}")
     set(locales "${WORK}/locales")
+    set(temporary OFF)
     if(locales MATCHES ":")
-        set(temporary "$ENV{TMPDIR}")
-        if(temporary STREQUAL "" OR temporary MATCHES ":")
-            set(temporary /tmp)
-        endif()
-        string(RANDOM LENGTH 12 name)
-        set(locales "${temporary}/format-demo-locales-${name}")
+        set(temporary ON)
+        format_demo_temporary_folder(format-demo-locales locales)
     endif()
     file(REMOVE_RECURSE "${locales}")
     file(MAKE_DIRECTORY "${locales}")
@@ -53,6 +52,9 @@ if(DEFINED LOCALE)
             locale decimal_point
         OUTPUT_VARIABLE point ERROR_VARIABLE point_errors OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT made EQUAL 0 OR NOT point STREQUAL "," OR NOT point_errors STREQUAL "")
+        if(temporary)
+            file(REMOVE_RECURSE "${locales}")
+        endif()
         message(FATAL_ERROR "could not make ${LOCALE} with a decimal comma: localedef gave "
             "${made}: ${made_output}; its decimal point is '${point}' ${point_errors}")
     endif()
@@ -89,7 +91,7 @@ execute_process(COMMAND ${COMMAND}
     ERROR_VARIABLE stderr
     RESULT_VARIABLE status
     TIMEOUT ${patience})
-if(DEFINED temporary)
+if(temporary)
     file(REMOVE_RECURSE "${locales}")
 endif()
 
