@@ -64,9 +64,15 @@ Pair make_message_socket();
 // whose /proc files of a process cannot be read.
 const std::string& proc_root();
 
-// The master side of a new pseudo-terminal, opened as posix_openpt does,
-// from the device a test may move (FORMAT_DEMO_TEST_PTMX).
-Fd open_terminal_master();
+// A new pseudo-terminal, both sides open above 0..2: the master from the
+// device posix_openpt opens, which a test may move (FORMAT_DEMO_TEST_PTMX),
+// and the slave, whose path the program opens.
+struct Terminal {
+    Fd master;
+    Fd slave;
+    std::string path;
+};
+Terminal open_terminal();
 
 // A small file of /proc/PID, whole; empty when it cannot be read, with
 // errno saying why.

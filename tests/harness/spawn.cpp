@@ -295,17 +295,12 @@ Program::Program(const Wiring& wiring)
         actions.close(STDIN_FILENO);
         break;
     case Stdin::Terminal: {
-        input_ = non_blocking(open_terminal_master());
-        check(grantpt(input_.get()), "grantpt");
-        check(unlockpt(input_.get()), "unlockpt");
-        const char* name = ptsname(input_.get());
-        if (name == nullptr) {
-            fail(errno, "ptsname");
-        }
-        terminal_ = non_blocking(above_stdio(::open(name, O_RDWR | O_NOCTTY), "open terminal"));
+        Terminal terminal = open_terminal();
+        input_ = non_blocking(std::move(terminal.master));
+        terminal_ = non_blocking(std::move(terminal.slave));
         out_.fd = above_stdio(dup(input_.get()), "dup");
         // Opened by a session leader, it becomes its controlling terminal.
-        actions.open(STDIN_FILENO, name, O_RDWR);
+        actions.open(STDIN_FILENO, terminal.path.c_str(), O_RDWR);
         type_ahead(wiring.typed_ahead);
         break;
     }

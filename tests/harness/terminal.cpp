@@ -17,13 +17,24 @@
 namespace format_demo::test {
 namespace harness {
 
-Fd open_terminal_master()
+Terminal open_terminal()
 {
     static const std::string device = [] {
         const char* moved = std::getenv("FORMAT_DEMO_TEST_PTMX");
         return std::string(moved != nullptr ? moved : "/dev/ptmx");
     }();
-    return above_stdio(::open(device.c_str(), O_RDWR | O_NOCTTY), ("open " + device).c_str());
+    Terminal terminal;
+    terminal.master =
+        above_stdio(::open(device.c_str(), O_RDWR | O_NOCTTY), ("open " + device).c_str());
+    check(grantpt(terminal.master.get()), "grantpt");
+    check(unlockpt(terminal.master.get()), "unlockpt");
+    const char* path = ptsname(terminal.master.get());
+    if (path == nullptr) {
+        fail(errno, "ptsname");
+    }
+    terminal.path = path;
+    terminal.slave = above_stdio(::open(path, O_RDWR | O_NOCTTY), "open terminal");
+    return terminal;
 }
 
 } // namespace harness
@@ -34,17 +45,7 @@ const std::optional<std::string>& terminal_problem()
 {
     static const std::optional<std::string> problem = []() -> std::optional<std::string> {
         try {
-            const Fd master = open_terminal_master();
-            check(grantpt(master.get()), "grantpt");
-            check(unlockpt(master.get()), "unlockpt");
-            const char* name = ptsname(master.get());
-            if (name == nullptr) {
-                fail(errno, "ptsname");
-            }
-            const Fd terminal(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-            if (!terminal) {
-                fail(errno, std::string("open ") + name);
-            }
+            open_terminal();
         } catch (const std::system_error& error) {
             return std::string("no pseudo-terminal can be opened here (") + error.what() +
                    "), which the tests on a terminal need";
