@@ -96,24 +96,27 @@ failures=$(cat "$work"/held-*.log | grep -c '^\[  FAILED  \] .*(' || true)
 echo "contention.sh: $cases hang-up cases, $((share * 2)) runs of each: $failures failed," \
     "in $((SECONDS - start)) s"
 
-start=$SECONDS
+# Runs COMMAND, a ctest run, pinned, with its output in LOG; shows what did
+# not pass if it fails, then WHAT with ctest's summary and the time taken.
+#   phase WHAT LOG COMMAND...
+phase() {
+    local what=$1 log=$2
+    shift 2
+    start=$SECONDS
+    if ! "${pin[@]}" "$@" >"$log" 2>&1; then
+        failed=1
+        grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$log" | tail -n 80
+    fi
+    echo "contention.sh: $what:" \
+        "$(tail -n 20 "$log" | grep -E 'tests passed|tests failed' || echo 'no summary'), in" \
+        "$((SECONDS - start)) s"
+}
+
 labelled=$(ctest --test-dir "$build" -L timing -N | sed -n 's/^Total Tests: //p')
-if ! "${pin[@]}" ctest --test-dir "$build" -L timing -j 2 --repeat until-fail:"$labelled_repeats" \
-    --output-on-failure >"$work/labelled.log" 2>&1; then
-    failed=1
-    grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$work/labelled.log" | tail -n 80
-fi
-echo "contention.sh: $labelled labelled tests, $labelled_repeats runs of each:" \
-    "$(tail -n 20 "$work/labelled.log" | grep -E 'tests passed|tests failed' || echo 'no summary'), in" \
-    "$((SECONDS - start)) s"
-start=$SECONDS
+phase "$labelled labelled tests, $labelled_repeats runs of each" "$work/labelled.log" \
+    ctest --test-dir "$build" -L timing -j 2 --repeat until-fail:"$labelled_repeats" \
+    --output-on-failure
 low='MemoryLimit|MemoryExhausted|HangUp|build-flags|locale'
-if ! "${pin[@]}" nice -n 19 ctest --test-dir "$build" -R "$low" -j 12 --output-on-failure \
-    >"$work/low.log" 2>&1; then
-    failed=1
-    grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$work/low.log" | tail -n 80
-fi
-echo "contention.sh: at the lowest priority, the tests matching '$low':" \
-    "$(tail -n 20 "$work/low.log" | grep -E 'tests passed|tests failed' || echo 'no summary'), in" \
-    "$((SECONDS - start)) s"
+phase "at the lowest priority, the tests matching '$low'" "$work/low.log" \
+    nice -n 19 ctest --test-dir "$build" -R "$low" -j 12 --output-on-failure
 exit "$failed"
