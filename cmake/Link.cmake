@@ -28,6 +28,38 @@ function(format_demo_links_with result)
     set(${result} ${${cached}} PARENT_SCOPE)
 endfunction()
 
+# Which C++ library a program compiled and linked with these flags is built
+# on, libc++ or libstdc++, in <result>; empty where it is neither, or where
+# no program builds. Only an answer is kept, so that a library installed
+# after a failure is found when configuring again.
+function(format_demo_cxx_library result)
+    set(candidates libstdc++ libc++)
+    if("-stdlib=libc++" IN_LIST ARGN)
+        set(candidates libc++ libstdc++)
+    endif()
+    set(macro_libc++ _LIBCPP_VERSION)
+    set(macro_libstdc++ __GLIBCXX__)
+    list(JOIN ARGN " " CMAKE_REQUIRED_FLAGS)
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${ARGN})
+    set(CMAKE_REQUIRED_QUIET ON)
+    foreach(library IN LISTS candidates)
+        string(MAKE_C_IDENTIFIER "FORMAT_DEMO_ON_${library} ${ARGN}" cached)
+        check_cxx_source_compiles("
+            #include <iostream>
+            #ifndef ${macro_${library}}
+            #error not ${library}
+            #endif
+            int main() { std::cout << 1.5F << std::endl; }
+        " ${cached})
+        if(${cached})
+            set(${result} ${library} PARENT_SCOPE)
+            return()
+        endif()
+        unset(${cached} CACHE)
+    endforeach()
+    set(${result} "" PARENT_SCOPE)
+endfunction()
+
 function(format_demo_link_for_startup target)
     cmake_parse_arguments(PARSE_ARGV 1 lean "STATIC" "STARTUP_ORDER" "FLAGS")
     set(gnu_like OFF)

@@ -11,11 +11,11 @@ endif()
 
 execute_process(COMMAND ${NM} ${PROGRAM}
     OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
-if(NOT symbols MATCHES "_ZNSt3__1")
-    message(FATAL_ERROR "${PROGRAM} holds no libc++ symbols: is it built on libc++?")
-endif()
 # libstdc++'s std::cout, and its std::string ABI namespace.
 if(symbols MATCHES "_ZSt4cout|_ZNSt7__cxx11")
     message(FATAL_ERROR "${PROGRAM} holds libstdc++ symbols")
+endif()
+if(NOT symbols MATCHES "_ZNSt3__1")
+    message(FATAL_ERROR "${PROGRAM} holds no libc++ symbols: is it built on libc++?")
 endif()
 message(STATUS "${PROGRAM}: libc++ only")
