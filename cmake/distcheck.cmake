@@ -7,8 +7,10 @@
 # program must write the four lines, and the page be the one configured for
 # the build, with its version and date, and render without a warning.
 # make cannot build in a folder whose path holds a colon, so where WORK's
-# does, the work is done in a temporary folder and removed after.
-#   cmake -DSOURCE=<tree> -DNAME=<name-version> -DWORK=<folder> -P distcheck.cmake
+# does, the work is done in a temporary folder and removed after. FAIL_ON_SKIP
+# is the FORMAT_DEMO_FAIL_ON_SKIP of the builds, the running build's own.
+#   cmake -DSOURCE=<tree> -DNAME=<name-version> -DWORK=<folder> -DFAIL_ON_SKIP=<bool>
+#         -P distcheck.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/TemporaryFolder.cmake)
@@ -69,11 +71,12 @@ set(plain "${CMAKE_COMMAND}" -E env --unset=CMAKE_GENERATOR)
 foreach(suite IN ITEMS OFF ON)
     set(build "${WORK}/build-suite-${suite}")
     run("configuring the tarball, the GoogleTest suite ${suite}" ${plain} "${CMAKE_COMMAND}"
-        -S "${unpacked}/${NAME}" -B "${build}" -DFORMAT_DEMO_GTEST_SUITE=${suite})
+        -S "${unpacked}/${NAME}" -B "${build}" -DFORMAT_DEMO_GTEST_SUITE=${suite}
+        -DFORMAT_DEMO_FAIL_ON_SKIP=${FAIL_ON_SKIP})
     run("building the tarball, the GoogleTest suite ${suite}" ${plain} "${CMAKE_COMMAND}"
         --build "${build}" --parallel ${jobs})
     run("testing the tarball, the GoogleTest suite ${suite}" ${plain} "${CMAKE_CTEST_COMMAND}"
-        --test-dir "${build}" --output-on-failure -j ${jobs})
+        --test-dir "${build}" --output-on-failure --no-tests=error -j ${jobs})
 endforeach()
 
 set(staged "${WORK}/staged")

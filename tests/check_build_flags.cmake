@@ -3,8 +3,11 @@
 # would and reads the compile command of the program's source. A fresh
 # configure builds what the README promises a package: a dynamically
 # linked, position-independent program.
+# Under a multi-configuration generator the builder picks the configuration
+# as they build, and each configuration's flags follow the builder's: there
+# the Release configuration's command is read.
 #   cmake -DSOURCE=<tree> -DWORK=<folder> -DGENERATOR=<generator>
-#         -DCXX=<compiler> -P check_build_flags.cmake
+#         -DMULTI_CONFIG=<bool> -DCXX=<compiler> -P check_build_flags.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -37,8 +40,10 @@ function(configure name cxxflags wanted unwanted)
     math(EXPR last "${count} - 1")
     foreach(index RANGE ${last})
         string(JSON file GET "${commands}" ${index} file)
-        if(file MATCHES "/src/main\\.cpp$")
-            string(JSON command GET "${commands}" ${index} command)
+        string(JSON this GET "${commands}" ${index} command)
+        string(FIND "${this}" "CMAKE_INTDIR=\\\"Release\\\"" release)
+        if(file MATCHES "/src/main\\.cpp$" AND (NOT MULTI_CONFIG OR NOT release EQUAL -1))
+            set(command "${this}")
         endif()
     endforeach()
     if(NOT command MATCHES "${wanted}" OR command MATCHES "${unwanted}")
@@ -55,12 +60,18 @@ file(STRINGS "${WORK}/plain/CMakeCache.txt" static REGEX "^FORMAT_DEMO_STATIC:BO
 if(NOT static STREQUAL "FORMAT_DEMO_STATIC:BOOL=OFF")
     string(APPEND failures "plain: a fresh configure asks for a static link: ${static}\n")
 endif()
-# The builder's flags, and no build type's after them.
-configure(builder-flags "-O2 -g" " -O2 -g " " -O3| -DNDEBUG")
-# As debhelper configures: build type None, the builder's flags alone.
-configure(build-type-none "-O1" " -O1 " " -O[023s]| -DNDEBUG" -DCMAKE_BUILD_TYPE=None)
-# A build type asked for is honoured over the default.
-configure(build-type-debug unset " -g " " -O[123s]| -DNDEBUG" -DCMAKE_BUILD_TYPE=Debug)
+if(MULTI_CONFIG)
+    # The builder's flags, then the configuration's; a build type means
+    # nothing to such a generator.
+    configure(builder-flags "-O2 -g" " -O2 -g (.* )?-O3 -DNDEBUG " "^$")
+else()
+    # The builder's flags, and no build type's after them.
+    configure(builder-flags "-O2 -g" " -O2 -g " " -O3| -DNDEBUG")
+    # As debhelper configures: build type None, the builder's flags alone.
+    configure(build-type-none "-O1" " -O1 " " -O[023s]| -DNDEBUG" -DCMAKE_BUILD_TYPE=None)
+    # A build type asked for is honoured over the default.
+    configure(build-type-debug unset " -g " " -O[123s]| -DNDEBUG" -DCMAKE_BUILD_TYPE=Debug)
+endif()
 
 if(failures)
     message(FATAL_ERROR "${failures}")

@@ -5,13 +5,22 @@
 # GoogleTest cases; every registered test has a timeout; and with SUITE,
 # the suite's binary, the cases registered are those it lists, each
 # labelled `timing` for the run under contention.
-# Included by a script made for the test, which sets CTEST, BUILD, SOURCES,
-# LEFT_OUT and, where the suite must be registered, SUITE.
+# Included by a script made for the test, which sets CTEST, CONFIG (the
+# configuration tested, or empty), BUILD, SOURCES, LEFT_OUT and, where the
+# suite must be registered, SUITE.
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/suite_environment.cmake)
 
-execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
+# The cases are found as ctest runs, through the suite's own listing.
+suite_environment(unset)
+set(configuration "")
+if(CONFIG)
+    set(configuration -C ${CONFIG})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${unset}
+    ${CTEST} --test-dir ${BUILD} ${configuration} --show-only=json-v1
     OUTPUT_VARIABLE json ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "ctest --show-only=json-v1 gave ${status}:\n${errors}")
@@ -75,7 +84,7 @@ foreach(name IN LISTS registered)
 endforeach()
 
 if(DEFINED SUITE)
-    execute_process(COMMAND ${SUITE} --gtest_list_tests
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${unset} ${SUITE} --gtest_list_tests
         OUTPUT_VARIABLE listing RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${SUITE} --gtest_list_tests gave ${status}")

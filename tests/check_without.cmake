@@ -26,17 +26,21 @@ if(WITHOUT STREQUAL "proc")
     set(variable FORMAT_DEMO_TEST_PROC_ROOT)
     set(property watches_a_wait)
     set(reason "cannot read [^\n]*/no-proc-here/PID/syscall of a running program")
+    set(unable_here "cannot read [^\n]*/PID/syscall of a running program")
 elseif(WITHOUT STREQUAL "terminal")
     set(variable FORMAT_DEMO_TEST_PTMX)
     set(property uses_a_terminal)
     set(reason "no pseudo-terminal can be opened here \\(open [^\n]*/no-terminal-here")
+    set(unable_here "no pseudo-terminal can be opened here")
 else()
     message(FATAL_ERROR "WITHOUT is proc or terminal, not '${WITHOUT}'")
 endif()
 file(REMOVE_RECURSE "${report}")
+include(${CMAKE_CURRENT_LIST_DIR}/suite_environment.cmake)
+suite_environment(unset)
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env --unset=FORMAT_DEMO_TEST_SKIPS_FAIL ${variable}=${nowhere}
-        ${TESTS}
+    COMMAND ${CMAKE_COMMAND} -E env ${unset} --unset=FORMAT_DEMO_TEST_SKIPS_FAIL
+        ${variable}=${nowhere} ${TESTS}
         --gtest_output=xml:${report}
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output
@@ -59,6 +63,7 @@ string(REPLACE ";" "," xml "${xml}")
 string(REPLACE "<testcase " ";<testcase " tests "${xml}")
 list(POP_FRONT tests)
 set(skipped 0)
+set(unable 0)
 set(harness_test "")
 foreach(test IN LISTS tests)
     string(REGEX MATCH "name=\"([^\"]*)\"" name "${test}")
@@ -68,6 +73,9 @@ foreach(test IN LISTS tests)
     if(WITHOUT STREQUAL "proc" AND name STREQUAL "Harness.SeesTheProgramWait")
         set(harness_test "${test}")
     elseif(test MATCHES "<property name=\"${property}\"")
+        if(DEFINED MOVED_TO AND test MATCHES "result=\"skipped\"" AND test MATCHES "${unable_here}")
+            math(EXPR unable "${unable} + 1")
+        endif()
         if(NOT test MATCHES "result=\"skipped\"")
             string(APPEND problems "${name} has the property ${property} but did not skip\n")
         elseif(NOT test MATCHES "${reason}")
@@ -83,6 +91,12 @@ if(WITHOUT STREQUAL "proc")
     elseif(NOT harness_test MATCHES "${reason}")
         string(APPEND problems "Harness.SeesTheProgramWait does not say why\n")
     endif()
+endif()
+# A control that finds its tests skipping for want of the very thing it
+# moves back has no case to make on this machine.
+if(unable GREATER 0)
+    message(FATAL_ERROR "format-demo-test-skipped: ${unable} tests with the property ${property} "
+        "cannot run here even with ${MOVED_TO}, so this control has nothing to show")
 endif()
 if(skipped LESS 10)
     string(APPEND problems "only ${skipped} tests with the property ${property} skipped\n")

@@ -115,8 +115,8 @@ phase() {
 labelled=$(ctest --test-dir "$build" -L timing -N | sed -n 's/^Total Tests: //p')
 phase "$labelled labelled tests, $labelled_repeats runs of each" "$work/labelled.log" \
     ctest --test-dir "$build" -L timing -j 2 --repeat until-fail:"$labelled_repeats" \
-    --output-on-failure
+    --output-on-failure --no-tests=error
 low='MemoryLimit|MemoryExhausted|HangUp|build-flags|locale'
 phase "at the lowest priority, the tests matching '$low'" "$work/low.log" \
-    nice -n 19 ctest --test-dir "$build" -R "$low" -j 12 --output-on-failure
+    nice -n 19 ctest --test-dir "$build" -R "$low" -j 12 --output-on-failure --no-tests=error
 exit "$failed"

@@ -8,8 +8,8 @@
 
 function(test_names_in file out)
     file(READ "${file}" sources)
-    set(adders "add_test\\(NAME|add_(script|output|without|unguarded)_test\\(|add_(output|negative)_control\\(")
+    set(adders "add_test\\(NAME|add_(script|output|without|unguarded)_test\\(|add_(output_|negative_)?control\\(")
     string(REGEX MATCHALL "\n *(${adders})[ \n]*[a-z][a-z0-9-]*[ \n)]" named "${sources}")
-    list(TRANSFORM named REPLACE "^\n *(${adders})[ \n]*([a-z][a-z0-9-]*).*$" "\\4")
+    list(TRANSFORM named REPLACE "^\n *[a-z_]+\\((NAME)?[ \n]*([a-z][a-z0-9-]*).*$" "\\2")
     set(${out} ${named} PARENT_SCOPE)
 endfunction()
