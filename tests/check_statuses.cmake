@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
-# The exit statuses the man page gives, held to the program: run with
-# standard input at its end, it exits with the status the page gives to
-# "The four lines were written"; with standard output on /dev/full, with the
-# one it gives to "Standard output could not be written". And the status
+# The exit statuses the man page lists, held to the program both ways: each
+# run's status is listed, and its paragraph says why the run ended so (run
+# with standard input at its end: "The four lines were written"; with
+# standard output on /dev/full: "Standard output could not be written";
+# with every allocation failed: "memory ran out"), and each status listed is
+# one that a run gives. And the status
 # it gives each signal that ends the program, 128 plus the signal's number
 # on this machine, against SIGNALS, the numbers this target's headers
 # define, which a page's line reads as "STATUS" or "STATUS (STATUS on
@@ -10,8 +12,11 @@
 # Included by a script made for the test, which sets
 #
 #   MAN_PAGE   the generated page
+#   REPORTS    what the program writes on standard error, keyed
 #   COMMAND    the emulator, if any, and the program; unset where nothing
 #              here runs it
+#   FAILING_MALLOC  the allocation fixture, where it loads into the
+#              program; else NO_MEMORY_RUN, why not
 #   PROGRAM    the program, for its ELF machine (read with READELF), and
 #   SIGNALS    SIGNAME=number,...; both unset where the target has none
 
@@ -22,41 +27,87 @@ file(STRINGS "${MAN_PAGE}" page)
 list(TRANSFORM page REPLACE [[\\-]] "-")
 set(failures "")
 
-# The status in the tagged paragraph `.B STATUS` whose text begins so.
-function(status_given_to words out)
-    set(status "")
-    list(LENGTH page length)
-    math(EXPR last "${length} - 2")
-    foreach(at RANGE ${last})
-        list(GET page ${at} tag)
-        math(EXPR next "${at} + 1")
-        list(GET page ${next} text)
-        if(text MATCHES "^${words}" AND tag MATCHES "^\\.B ([0-9]+)$")
-            set(status ${CMAKE_MATCH_1})
+# The exit statuses the page lists: each `.TP` paragraph under EXIT STATUS
+# tagged `.B <number>`, with its text up to the next paragraph.
+set(listed "")
+set(in_section OFF)
+list(LENGTH page length)
+math(EXPR last "${length} - 2")
+foreach(at RANGE ${last})
+    list(GET page ${at} line)
+    if(line MATCHES "^\\.SH ")
+        set(in_section OFF)
+        if(line STREQUAL ".SH EXIT STATUS")
+            set(in_section ON)
         endif()
-    endforeach()
-    set(${out} "${status}" PARENT_SCOPE)
+    elseif(in_section AND line MATCHES "^\\.B ([0-9]+)$")
+        set(status ${CMAKE_MATCH_1})
+        math(EXPR previous "${at} - 1")
+        list(GET page ${previous} before)
+        if(before MATCHES "^\\.TP")
+            list(APPEND listed ${status})
+            set(text "")
+            math(EXPR next "${at} + 1")
+            list(SUBLIST page ${next} -1 rest)
+            foreach(text_line IN LISTS rest)
+                if(text_line MATCHES "^\\.(TP|PP|SH)")
+                    break()
+                endif()
+                string(APPEND text " ${text_line}")
+            endforeach()
+            set(text_${status} "${text}")
+        endif()
+    endif()
+endforeach()
+
+# The runs, each with what its status's paragraph must say: standard input
+# at its end; standard output on /dev/full; and, where the allocation
+# fixture loads, every allocation failed. What the run writes on standard
+# error shows that it met what it was to meet.
+#   run(<words> <stdout> <standard error> <variable=value>...)
+set(given "")
+function(run words stdout report)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${COMMAND}
+        INPUT_FILE /dev/null OUTPUT_FILE ${stdout} ERROR_VARIABLE errors RESULT_VARIABLE status
+        TIMEOUT 30)
+    list(APPEND given ${status})
+    set(given "${given}" PARENT_SCOPE)
+    if(NOT errors STREQUAL report)
+        string(APPEND failures "the program, where ${words}, wrote '${errors}' on standard "
+            "error, not '${report}'\n")
+    elseif(NOT status IN_LIST listed)
+        string(APPEND failures "the program, ${words}, gives ${status}, which ${MAN_PAGE} does "
+            "not list\n")
+    elseif(NOT text_${status} MATCHES "${words}")
+        string(APPEND failures "${MAN_PAGE} gives ${status} to '${text_${status}}', but the "
+            "program gives it where ${words}\n")
+    endif()
+    set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
 if(DEFINED COMMAND)
-    foreach(run written unwritten)
-        if(run STREQUAL "written")
-            set(words "The four lines were written")
-            set(stdout /dev/null)
-        else()
-            set(words "Standard output could not be written")
-            set(stdout /dev/full)
-        endif()
-        status_given_to("${words}" given)
-        execute_process(COMMAND ${COMMAND} INPUT_FILE /dev/null OUTPUT_FILE ${stdout}
-            ERROR_QUIET RESULT_VARIABLE status TIMEOUT 30)
-        if(given STREQUAL "")
-            string(APPEND failures "${MAN_PAGE}: no status given to '${words}'\n")
-        elseif(NOT status STREQUAL given)
-            string(APPEND failures "${MAN_PAGE} gives ${given} to '${words}', but the program "
-                "run with standard output on ${stdout} gives ${status}\n")
+    run("The four lines were written" /dev/null "")
+    # REPORTS: a report a line, after its key and a tab.
+    file(STRINGS "${REPORTS}" reports)
+    foreach(line IN LISTS reports)
+        string(REGEX REPLACE "\t.*" "" key "${line}")
+        string(REGEX REPLACE "^[^\t]*\t" "" report_${key} "${line}")
+    endforeach()
+    run("Standard output could not be written" /dev/full "${report_no-space}\n")
+    if(DEFINED FAILING_MALLOC)
+        run("memory ran out" /dev/null "${report_exhausted}\n"
+            LD_PRELOAD=${FAILING_MALLOC} FORMAT_DEMO_FAIL_ALLOCATION=1+)
+    else()
+        message(STATUS "memory is not exhausted here: ${NO_MEMORY_RUN}")
+    endif()
+    foreach(status IN LISTS listed)
+        if(NOT status IN_LIST given)
+            string(APPEND failures "${MAN_PAGE} lists status ${status}, which no run of the "
+                "program here gives\n")
         endif()
     endforeach()
+elseif(NOT listed)
+    string(APPEND failures "${MAN_PAGE} lists no exit status\n")
 endif()
 
 if(DEFINED SIGNALS)
