@@ -90,7 +90,7 @@ foreach(installed IN ITEMS usr/bin/format-demo usr/share/man/man1/format-demo.1
 endforeach()
 execute_process(COMMAND "${staged}/usr/bin/format-demo" INPUT_FILE /dev/null
     OUTPUT_VARIABLE written RESULT_VARIABLE status)
-file(READ "${unpacked}/${NAME}/tests/expected_output.txt" expected)
+file(READ "${unpacked}/${NAME}/tests/expected/output.txt" expected)
 if(NOT status EQUAL 0 OR NOT written STREQUAL expected)
     message(FATAL_ERROR "distcheck: the installed program exits ${status} and writes\n"
         "${written}\nnot the four lines\n${expected}")
@@ -108,8 +108,8 @@ endif()
 find_program(MAN man)
 if(MAN)
     run("rendering the installed man page" "${CMAKE_COMMAND}" -DMAN=${MAN} -DPAGE=${page}
-        -DEXPECTED=${unpacked}/${NAME}/tests/expected_output.txt
-        -P "${unpacked}/${NAME}/tests/check_man_page.cmake")
+        -DEXPECTED=${unpacked}/${NAME}/tests/expected/output.txt
+        -P "${unpacked}/${NAME}/tests/checks/check_man_page.cmake")
 else()
     message(STATUS "distcheck: no man(1) here; the installed man page is not rendered")
 endif()

@@ -4,7 +4,7 @@
 # busy loops, so that a verdict that hangs on timing rather than on what the
 # program did shows up as a failure, not one run in hundreds.
 #
-#   tests/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS
+#   tests/suite/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS
 #
 # BUILD is a build folder with the GoogleTest suite. The hang-up cases,
 # which hold a write and hang up while it is held or while the program
@@ -18,7 +18,7 @@
 set -euo pipefail
 
 if (($# != 3)); then
-    echo "usage: tests/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS" >&2
+    echo "usage: tests/suite/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS" >&2
     exit 2
 fi
 build=$1

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What format-demo writes, as a user sees it on this platform: the lines
-// from expected_output.txt and the reports from expected_reports.txt, which
+// from expected/output.txt and the reports from expected/reports.txt, which
 // the tests without GoogleTest and the documents' check read too.
 #pragma once
 
@@ -46,7 +46,7 @@ inline std::string expected_output(std::string_view line_break = "\n")
 }
 
 // A report on standard error, the whole of one write, from
-// expected_reports.txt, where each line is a key, a tab and the report.
+// expected/reports.txt, where each line is a key, a tab and the report.
 // Taken before main, so it throws nothing: a key that is missing gives a
 // text that says so, which no test then matches.
 inline std::string expected_report(std::string_view key) noexcept

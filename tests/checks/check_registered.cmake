@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: MIT
-# No test drops out unseen: every test that SOURCES (tests/CMakeLists.txt)
-# names is registered in BUILD or was left out with the reason (LEFT_OUT,
-# a line each), and none is registered that it does not name but for the
-# GoogleTest cases; every registered test has a timeout; and with SUITE,
-# the suite's binary, the cases registered are those it lists, each
-# labelled `timing` for the run under contention.
+# No test drops out unseen: every test that the registration files in
+# SOURCE/tests name (test_names.cmake) is registered in BUILD or was left
+# out with the reason (LEFT_OUT, a line each), and none is registered that
+# they do not name but for the GoogleTest cases; every registered test has a
+# timeout; and with SUITE, the suite's binary, the cases registered are
+# those it lists, each labelled `timing` for the run under contention.
 # Included by a script made for the test, which sets CTEST, CONFIG (the
-# configuration tested, or empty), BUILD, SOURCES, LEFT_OUT and, where the
-# suite must be registered, SUITE.
+# configuration tested, or empty), BUILD, SOURCE (the source tree),
+# LEFT_OUT and, where the suite must be registered, SUITE.
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
@@ -63,14 +63,14 @@ foreach(index RANGE ${last})
     endif()
 endforeach()
 
-test_names_in("${SOURCES}" named)
+test_names_in("${SOURCE}/tests" named)
 file(STRINGS "${LEFT_OUT}" left_out)
 list(FILTER left_out EXCLUDE REGEX "^$")
 foreach(name IN LISTS named)
     set(why ${left_out})
     list(FILTER why INCLUDE REGEX "^${name}: ")
     if(NOT name IN_LIST registered AND NOT why)
-        string(APPEND failures "${name} is named in ${SOURCES} but neither registered nor left "
+        string(APPEND failures "${name} is named in ${SOURCE}/tests but neither registered nor left "
             "out with a reason\n")
     endif()
     if(why)
@@ -79,7 +79,7 @@ foreach(name IN LISTS named)
 endforeach()
 foreach(name IN LISTS registered)
     if(NOT name IN_LIST named)
-        string(APPEND failures "${name} is registered, but ${SOURCES} does not name it\n")
+        string(APPEND failures "${name} is registered, but no file in ${SOURCE}/tests names it\n")
     endif()
 endforeach()
 

@@ -22,7 +22,7 @@
 #                       colon, at which LOCPATH splits); where the sources are
 #                       missing, the test is skipped
 
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/TemporaryFolder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
 
 file(MAKE_DIRECTORY "${WORK}")
 

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Keeps the documents from drifting from the program: the README's console
 # example and the man page's example hold exactly the lines in
-# expected_output.txt, the README's table of values shows what those lines
-# hold, the man page gives each report of expected_reports.txt as it
+# expected/output.txt, the README's table of values shows what those lines
+# hold, the man page gives each report of expected/reports.txt as it
 # stands, the README's option table the options CMakeLists.txt defines and
 # its platform table the rows the toolchain files name, each with how it
 # is proved, CONTRIBUTING's map of the tests a row for every test and
@@ -102,7 +102,7 @@ foreach(quote IN LISTS quotes)
     string(FIND "${page_text}" "${quote}" found)
     if(found EQUAL -1)
         string(APPEND failures "${MAN_PAGE}: does not give '${quote}' as the program writes it "
-            "(expected_reports.txt)\n")
+            "(expected/reports.txt)\n")
     endif()
 endforeach()
 
@@ -208,26 +208,34 @@ foreach(arch IN LISTS named)
 endforeach()
 
 # CONTRIBUTING's map of the tests: a row that names each test the tests'
-# CMakeLists.txt adds and each file under tests/, from the sources, so that
-# it holds whichever tests a build registers.
+# registration files add and each file under tests/, from the sources, so
+# that it holds whichever tests a build registers.
+# The map is a table for each room, each headed the same.
 file(READ "${CONTRIBUTING}" contributing)
-string(FIND "${contributing}" "| Test or file | What it shows |" map_start)
+set(map_header "| Test or file | What it shows |")
+string(FIND "${contributing}" "${map_header}" map_start)
 if(map_start EQUAL -1)
     string(APPEND failures "${CONTRIBUTING}: no map of the tests\n")
 else()
-    string(SUBSTRING "${contributing}" ${map_start} -1 map)
-    string(FIND "${map}" "\n\n" map_end)
-    string(SUBSTRING "${map}" 0 ${map_end} map)
-    # What a row's first cell names, each in backquotes.
-    string(REPLACE ";" "," map "${map}")
-    string(REPLACE "\n" ";" rows "${map}")
     set(mapped "")
-    foreach(row IN LISTS rows)
-        string(REGEX MATCH "^\\| [^|]*" first_cell "${row}")
-        string(REGEX MATCHALL "`[^`]+`" named "${first_cell}")
-        list(APPEND mapped ${named})
-    endforeach()
-    test_names_in("${TESTS}/CMakeLists.txt" tests)
+    set(rest "${contributing}")
+    string(LENGTH "${map_header}" header_length)
+    while(NOT map_start EQUAL -1)
+        string(SUBSTRING "${rest}" ${map_start} -1 map)
+        string(FIND "${map}" "\n\n" map_end)
+        string(SUBSTRING "${map}" 0 ${map_end} table)
+        string(SUBSTRING "${map}" ${header_length} -1 rest)
+        string(FIND "${rest}" "${map_header}" map_start)
+        # What a row's first cell names, each in backquotes.
+        string(REPLACE ";" "," table "${table}")
+        string(REPLACE "\n" ";" rows "${table}")
+        foreach(row IN LISTS rows)
+            string(REGEX MATCH "^\\| [^|]*" first_cell "${row}")
+            string(REGEX MATCHALL "`[^`]+`" named "${first_cell}")
+            list(APPEND mapped ${named})
+        endforeach()
+    endwhile()
+    test_names_in("${TESTS}" tests)
     file(GLOB_RECURSE files RELATIVE "${TESTS}" "${TESTS}/*")
     foreach(entry IN LISTS tests files)
         if(NOT "`${entry}`" IN_LIST mapped)
@@ -246,7 +254,7 @@ else()
             endif()
         elseif(NOT entry IN_LIST tests)
             string(APPEND failures "${CONTRIBUTING}: the map of the tests has a row for "
-                "`${entry}`, which ${TESTS}/CMakeLists.txt does not add\n")
+                "`${entry}`, which no registration file in ${TESTS} adds\n")
         endif()
     endforeach()
 endif()

@@ -1,0 +1,321 @@
+# SPDX-License-Identifier: MIT
+# The checks CMake runs, each a checker here run by a script made for it
+# (add_script_test), with its negative controls (add_negative_control); see
+# ../CMakeLists.txt.
+
+if(wine)
+    # Wine notes things of its own on standard error, most when it first
+    # makes its prefix: that is made once, in the build folder, before the
+    # program runs, and standard error is not judged.
+    add_test(NAME wine-prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
+else()
+    left_out("not a Windows build run under Wine" wine-prefix)
+endif()
+# A first start of Wine takes a while.
+if(wine)
+    set_tests_properties(wine-prefix PROPERTIES FIXTURES_SETUP wine-prefix TIMEOUT 300)
+endif()
+
+file(STRINGS ${expected_reports} no_space REGEX "^no-space\t")
+string(REGEX REPLACE "^[^\t]*\t" "" no_space "${no_space}")
+file(READ ${expected_output} output_text)
+string(SUBSTRING "${output_text}" 0 12 output_start)
+
+# A target that no emulator here runs is compiled, and its toolchain file
+# says why.
+set(output_tests output-bytes output-bytes-rejects-other-bytes)
+set(write_error_tests write-error-bytes write-error-bytes-rejects-another-report
+    write-error-bytes-rejects-another-status)
+if(NOT runs)
+    message(STATUS "format-demo: the program's bytes are not tested, as nothing here runs this "
+        "target's programs: ${FORMAT_DEMO_NO_EMULATOR}")
+    left_out("nothing here runs this target's programs" ${output_tests} ${write_error_tests})
+else()
+    set(output_expected
+        "set(EXPECTED [==[${expected_output}]==])"
+        "set(LINE_BREAK ${line_break})"
+        "set(IGNORE_STDERR ${wine})")
+    add_output_test(output-bytes ${output_expected})
+    if(wine)
+        set_tests_properties(output-bytes PROPERTIES FIXTURES_REQUIRED wine-prefix)
+    endif()
+    add_output_control(output-bytes-rejects-other-bytes "standard output:.*expected, in hex"
+        ${output_expected} "doctor(EXPECTED [==[${output_start}]==] [==[X${output_start}]==])")
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
+        set(full_device "set(FULL_DEVICE_REPORT [==[${no_space}]==])")
+        add_output_test(write-error-bytes ${full_device})
+        add_output_control(write-error-bytes-rejects-another-report "standard error:"
+            "set(FULL_DEVICE_REPORT [==[${no_space}X]==])")
+        add_output_control(write-error-bytes-rejects-another-status "status: 1, expected 0"
+            ${full_device} "set(EXPECTED_STATUS 0)")
+    else()
+        left_out("Windows has no /dev/full" ${write_error_tests})
+    endif()
+endif()
+
+# The output does not change with the locale: under one with a decimal
+# comma, and under one that does not exist.
+find_program(FORMAT_DEMO_LOCALEDEF localedef)
+if(NOT CMAKE_CROSSCOMPILING AND FORMAT_DEMO_LOCALEDEF)
+    set(made_locale
+        "set(EXPECTED [==[${expected_output}]==])"
+        "set(LOCALEDEF [==[${FORMAT_DEMO_LOCALEDEF}]==])")
+    add_output_test(output-bytes-decimal-comma-locale ${made_locale} "set(LOCALE de_DE.UTF-8)")
+    # A locale with a full stop would show nothing.
+    add_output_control(output-bytes-decimal-comma-locale-rejects-a-full-stop
+        "could not make en_US.UTF-8 with a decimal comma" ${made_locale}
+        "set(LOCALE en_US.UTF-8)")
+    set_tests_properties(output-bytes-decimal-comma-locale
+        output-bytes-decimal-comma-locale-rejects-a-full-stop PROPERTIES TIMEOUT ${long_timeout})
+    add_output_test(output-bytes-unknown-locale
+        "set(EXPECTED [==[${expected_output}]==])"
+        "set(ENVIRONMENT LANG=xx_XX.UTF-8 LC_ALL=xx_XX.UTF-8)")
+else()
+    set(locale_tests output-bytes-decimal-comma-locale
+        output-bytes-decimal-comma-locale-rejects-a-full-stop output-bytes-unknown-locale)
+    if(CMAKE_CROSSCOMPILING)
+        left_out("the locales are made and loaded natively" ${locale_tests})
+    else()
+        message(STATUS "format-demo: no localedef found; the output is not tested under another "
+            "locale")
+        left_out("no localedef" ${locale_tests})
+    endif()
+endif()
+
+# The README's row for the architecture the program is built for, from its
+# ELF header; and the link: static where it was asked for and the toolchain
+# can, and otherwise a position-independent executable with an interpreter.
+set(native_arch amd64) # the one row with no toolchain file of its own
+set(debian_arch "${FORMAT_DEMO_DEBIAN_ARCH}")
+if(NOT debian_arch AND NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64"
+        AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(debian_arch ${native_arch})
+endif()
+if(debian_arch AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(platform
+        "set(PROGRAM [==[$<TARGET_FILE:format-demo>]==])"
+        "set(READELF [==[${CMAKE_READELF}]==])"
+        "set(README [==[${PROJECT_SOURCE_DIR}/README.md]==])"
+        "set(STATIC_ASKED ${FORMAT_DEMO_STATIC})"
+        "set(ARCH ${debian_arch})")
+    set(linked "$<BOOL:$<TARGET_PROPERTY:format-demo,FORMAT_DEMO_LINKED_STATICALLY>>")
+    add_script_test(platform check_platform.cmake ${platform} "set(STATIC ${linked})")
+    add_negative_control(platform-rejects-another-row "lacks the row that"
+        check_platform.cmake ${platform} "set(STATIC ${linked})" "set(ARCH not-${debian_arch})")
+    add_negative_control(platform-rejects-another-link "was to be (linked statically|a position)"
+        check_platform.cmake ${platform} "set(STATIC $<NOT:${linked}>)")
+    add_negative_control(platform-rejects-what-is-not-elf "is not an ELF file"
+        check_platform.cmake ${platform} "set(STATIC ${linked})"
+        "set(PROGRAM [==[${PROJECT_SOURCE_DIR}/README.md]==])")
+
+    # The statuses the man page gives, against the program's own and this
+    # target's signal numbers, as its C library's headers define them.
+    set(signals SIGHUP SIGINT SIGPIPE SIGXFSZ)
+    set(defines_source ${CMAKE_CURRENT_BINARY_DIR}/signal-numbers.cpp)
+    file(WRITE ${defines_source} "#include <csignal>\n")
+    execute_process(
+        COMMAND ${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_ARG1} -E -dM ${defines_source}
+        OUTPUT_VARIABLE defines RESULT_VARIABLE status ERROR_QUIET)
+    set(signal_numbers "")
+    foreach(signal IN LISTS signals)
+        if(status EQUAL 0 AND defines MATCHES "#define ${signal} ([0-9]+)\n")
+            list(APPEND signal_numbers "${signal}=${CMAKE_MATCH_1}")
+        else()
+            message(FATAL_ERROR "format-demo: ${CMAKE_CXX_COMPILER} -E -dM gives no number "
+                "for ${signal} in <csignal>")
+        endif()
+    endforeach()
+    list(JOIN signal_numbers "," signal_numbers)
+    set(statuses
+        "set(MAN_PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
+        "set(REPORTS [==[${expected_reports}]==])"
+        "set(PROGRAM [==[$<TARGET_FILE:format-demo>]==])"
+        "set(READELF [==[${CMAKE_READELF}]==])"
+        "set(SIGNALS ${signal_numbers})")
+    if(runs)
+        list(APPEND statuses "set(COMMAND [==[${program}]==])")
+    endif()
+    # Memory exhausted, where the allocation fixture loads into the program.
+    set(no_memory_run "${preload_problem}")
+    if(NOT runs)
+        set(no_memory_run "nothing here runs this target's programs")
+    elseif(CMAKE_CROSSCOMPILING)
+        set(no_memory_run "the fixture is not loaded under an emulator")
+    endif()
+    if(no_memory_run)
+        list(APPEND statuses "set(NO_MEMORY_RUN [==[${no_memory_run}]==])")
+    else()
+        list(APPEND statuses "set(FAILING_MALLOC [==[$<TARGET_FILE:failing-malloc>]==])")
+    endif()
+    add_script_test(statuses check_statuses.cmake ${statuses})
+    add_negative_control(statuses-rejects-another-signal-status "SIGPIPE is [0-9]+ on"
+        check_statuses.cmake ${statuses} "doctor(MAN_PAGE [==[\n141\n]==] [==[\n142\n]==])")
+    if(runs)
+        add_negative_control(statuses-rejects-another-exit-status
+            "Standard output could not be written, gives 1, which .* does not list"
+            check_statuses.cmake ${statuses} "doctor(MAN_PAGE [==[.B 1\n]==] [==[.B 2\n]==])")
+        if(NOT no_memory_run)
+            add_negative_control(statuses-rejects-a-page-without-memory-exhaustion
+                "gives 1 to .*, but the program gives it where memory ran out"
+                check_statuses.cmake ${statuses}
+                "doctor(MAN_PAGE [==[or memory ran out]==] [==[or nothing else]==])")
+        else()
+            left_out("memory is not exhausted here: ${no_memory_run}"
+                statuses-rejects-a-page-without-memory-exhaustion)
+        endif()
+        add_negative_control(statuses-rejects-a-status-no-run-gives
+            "lists status 7, which no run of the program here gives" check_statuses.cmake
+            ${statuses} "doctor(MAN_PAGE [==[.PP\nThe program leaves]==] [==[.TP\n.B 7\nNever.\n.PP\nThe program leaves]==])")
+    else()
+        left_out("nothing here runs this target's programs" statuses-rejects-another-exit-status
+            statuses-rejects-a-status-no-run-gives statuses-rejects-a-page-without-memory-exhaustion)
+    endif()
+else()
+    left_out("not a Linux target with a row in the README's platform table" platform
+        platform-rejects-another-row platform-rejects-another-link platform-rejects-what-is-not-elf
+        statuses statuses-rejects-another-exit-status statuses-rejects-another-signal-status
+        statuses-rejects-a-status-no-run-gives statuses-rejects-a-page-without-memory-exhaustion)
+endif()
+
+# The documents: the examples in the README and the man page hold the lines
+# the program writes, the man page the reports, the README's option table
+# the options the build has, and the man page and the change log carry the
+# project's version and release date.
+set(documents
+    "set(EXPECTED [==[${expected_output}]==])"
+    "set(REPORTS [==[${expected_reports}]==])"
+    "set(README [==[${PROJECT_SOURCE_DIR}/README.md]==])"
+    "set(MAN_PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
+    "set(CHANGELOG [==[${PROJECT_SOURCE_DIR}/CHANGELOG.md]==])"
+    "set(VERSION ${FORMAT_DEMO_VERSION})"
+    "set(RELEASED_VERSION ${PROJECT_VERSION})"
+    "set(RELEASE_DATE ${FORMAT_DEMO_RELEASE_DATE})"
+    "set(TOOLCHAINS [==[${PROJECT_SOURCE_DIR}/cmake/toolchains]==])"
+    "set(NATIVE_ARCH ${native_arch})"
+    "set(CMAKE_LISTS [==[${PROJECT_SOURCE_DIR}/CMakeLists.txt]==])"
+    "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])"
+    "set(TESTS [==[${CMAKE_CURRENT_SOURCE_DIR}]==])")
+add_script_test(documents check_documents.cmake ${documents})
+string(REGEX MATCH "[^\n]*\n" first_line "${output_text}")
+string(STRIP "${first_line}" first_line)
+add_negative_control(documents-rejects-another-example "README.md: the example shows"
+    check_documents.cmake ${documents}
+    "doctor(README [==[\n${first_line}\n]==] [==[\nX${first_line}\n]==])")
+add_negative_control(documents-rejects-another-report "does not give '.* as the program writes"
+    check_documents.cmake ${documents}
+    "doctor(REPORTS [==[${no_space}]==] [==[${no_space}X]==])")
+add_negative_control(documents-rejects-an-option-without-a-row "no option row"
+    check_documents.cmake ${documents}
+    "doctor(CMAKE_LISTS [==[option(FORMAT_DEMO_BENCHMARK]==] [==[option(FORMAT_DEMO_BENCHMARKS]==])")
+add_negative_control(documents-rejects-another-proof-of-a-row "should end '\\| compiled only"
+    check_documents.cmake ${documents}
+    "doctor(README [==[| compiled only |]==] [==[| run under qemu-user |]==])")
+add_negative_control(documents-rejects-another-version "does not give version 0.0.0"
+    check_documents.cmake ${documents} "set(VERSION 0.0.0)")
+# A release's version with changes still listed as unreleased.
+add_negative_control(documents-rejects-a-release-with-changes-unreleased
+    "a release, but .* lists changes under `## Unreleased`"
+    check_documents.cmake ${documents} "set(VERSION ${PROJECT_VERSION})")
+add_negative_control(documents-rejects-a-test-without-a-row "has no row for `documents`"
+    check_documents.cmake ${documents}
+    "doctor(CONTRIBUTING [==[| `documents` (]==] [==[| `the-documents` (]==])")
+
+# A distribution's flags win over the project's default build type; shown
+# by configuring the project anew, with this build's compiler.
+if(NOT CMAKE_CROSSCOMPILING)
+    set(build_flags
+        "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
+        "set(GENERATOR [==[${CMAKE_GENERATOR}]==])"
+        "set(MULTI_CONFIG ${multi_config})"
+        "set(CXX [==[${CMAKE_CXX_COMPILER}]==])")
+    add_script_test(build-flags check_build_flags.cmake ${build_flags}
+        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/build-flags]==])")
+    set_tests_properties(build-flags PROPERTIES TIMEOUT ${long_timeout})
+    if(multi_config)
+        left_out("a multi-configuration generator chooses no default build type"
+            build-flags-rejects-a-build-type-over-the-builders-flags)
+    else()
+        add_negative_control(build-flags-rejects-a-build-type-over-the-builders-flags
+            "builder-flags \\(CXXFLAGS -O2 -g" check_build_flags.cmake ${build_flags}
+            "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/build-flags-control]==])"
+            "doctor_tree(SOURCE CMakeLists.txt [==[AND CMAKE_CXX_FLAGS STREQUAL \"\"]==] \"\")")
+        set_tests_properties(build-flags-rejects-a-build-type-over-the-builders-flags
+            PROPERTIES TIMEOUT ${long_timeout})
+    endif()
+else()
+    left_out("it configures with this build's compiler, natively" build-flags
+        build-flags-rejects-a-build-type-over-the-builders-flags)
+endif()
+
+find_program(FORMAT_DEMO_MAN man)
+if(FORMAT_DEMO_MAN)
+    set(man_page
+        "set(MAN [==[${FORMAT_DEMO_MAN}]==])"
+        "set(PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
+        "set(EXPECTED [==[${expected_output}]==])")
+    add_script_test(man-page check_man_page.cmake ${man_page})
+    string(REPEAT "wide" 25 wide)
+    add_negative_control(man-page-rejects-a-warning "man --warnings"
+        check_man_page.cmake ${man_page}
+        "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.XQ\n.SH EXIT STATUS\n]==])")
+    add_negative_control(man-page-rejects-a-wide-line "has lines too wide"
+        check_man_page.cmake ${man_page}
+        "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.nf\n${wide}\n.fi\n.SH EXIT STATUS\n]==])")
+else()
+    message(STATUS "format-demo: no man(1) found; the man page is not rendered in a test")
+    left_out("no man(1)" man-page man-page-rejects-a-warning man-page-rejects-a-wide-line)
+endif()
+
+if(FORMAT_DEMO_LIBCXX)
+    set(libcxx_only
+        "set(NM [==[${CMAKE_NM}]==])"
+        "set(READELF [==[${CMAKE_READELF}]==])")
+    add_script_test(links-no-libstdcxx check_links_no_libstdcxx.cmake ${libcxx_only}
+        "set(PROGRAM [==[$<TARGET_FILE:format-demo>]==])")
+    # Shown on the program itself built on libstdc++, linked as this build
+    # links it: statically, the check has only the symbols to go by.
+    format_demo_cxx_library(other_library -stdlib=libstdc++)
+    if(other_library STREQUAL "libstdc++")
+        block()
+            set(format_demo_stdlib_flags -stdlib=libstdc++)
+            format_demo_add_program(format-demo-on-libstdcxx ${format_demo_link})
+        endblock()
+        add_negative_control(links-no-libstdcxx-rejects-libstdcxx
+            "(needs|holds) libstdc\\+\\+" check_links_no_libstdcxx.cmake ${libcxx_only}
+            "set(PROGRAM [==[$<TARGET_FILE:format-demo-on-libstdcxx>]==])")
+    else()
+        left_out("${CMAKE_CXX_COMPILER} builds no program on libstdc++ here"
+            links-no-libstdcxx-rejects-libstdcxx)
+    endif()
+else()
+    left_out("FORMAT_DEMO_LIBCXX is off" links-no-libstdcxx links-no-libstdcxx-rejects-libstdcxx)
+endif()
+
+# Each registered test, the GoogleTest cases among them, and each test this
+# file names registered or left out; every test with a timeout.
+set(registered_tests
+    "set(CTEST [==[${CMAKE_CTEST_COMMAND}]==])"
+    "set(CONFIG [==[$<CONFIG>]==])"
+    "set(BUILD [==[${PROJECT_BINARY_DIR}]==])"
+    "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
+    "set(LEFT_OUT [==[${CMAKE_CURRENT_BINARY_DIR}/left-out.txt]==])")
+set(suite_listed "")
+if(FORMAT_DEMO_GTEST_SUITE STREQUAL "ON" AND NOT CMAKE_CROSSCOMPILING)
+    set(suite_listed "set(SUITE [==[$<TARGET_FILE:format-demo-tests>]==])")
+endif()
+add_script_test(registered-tests check_registered.cmake ${registered_tests} ${suite_listed})
+# A test renamed in the sources alone is, under its new name, named and not
+# registered, and under its old one registered and not named; and a reason
+# given for a longer name excuses neither.
+set(renamed "doctor_tree(SOURCE tests/checks/tests.cmake [==[add_script_test(documents ]==] [==[add_script_test(documents-twice ]==])")
+add_negative_control(registered-tests-rejects-a-test-dropped
+    "documents-twice is named in .* but neither registered"
+    check_registered.cmake ${registered_tests} "${renamed}")
+add_negative_control(registered-tests-rejects-a-test-not-named
+    "documents is registered, but no file in .* names it"
+    check_registered.cmake ${registered_tests} "${renamed}")
+add_negative_control(registered-tests-rejects-a-reason-for-a-longer-name
+    "documents-twice is named in .* but neither registered"
+    check_registered.cmake ${registered_tests} "${renamed}"
+    # A bracket argument drops a line break it begins with: the second stays.
+    "doctor(LEFT_OUT [==[\n\n]==] [==[\n\ndocuments-twice-over: a longer name's reason\n]==])")

@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: MIT
+# The analysers' tests: the formatting of every C and C++ source, shellcheck
+# on every shell script, and CI's script failing with a failing step.
+
+if(FORMAT_DEMO_STATIC_ANALYSIS)
+    file(GLOB_RECURSE cxx_files CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/src/*.cpp
+        ${PROJECT_SOURCE_DIR}/tests/*.cpp
+        ${PROJECT_SOURCE_DIR}/tests/*.hpp
+        ${PROJECT_SOURCE_DIR}/tests/*.c
+        ${PROJECT_SOURCE_DIR}/bench/*.c
+        ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+    add_test(NAME clang-format
+        COMMAND ${FORMAT_DEMO_CLANG_FORMAT_EXE} --dry-run --Werror ${cxx_files})
+    # What the test checks, applied: cmake --build --preset lint --target format
+    add_custom_target(format
+        COMMAND ${FORMAT_DEMO_CLANG_FORMAT_EXE} -i ${cxx_files}
+        COMMENT "Formatting the C and C++ sources as .clang-format says"
+        VERBATIM)
+
+    # Every shell script: those named .sh, and those that start with a
+    # shebang naming a shell. From the top of the tree, where the scripts
+    # source each other from.
+    file(GLOB_RECURSE candidates CONFIGURE_DEPENDS LIST_DIRECTORIES false
+        ${PROJECT_SOURCE_DIR}/.ci/* ${PROJECT_SOURCE_DIR}/bench/*
+        ${PROJECT_SOURCE_DIR}/tests/*)
+    set(shell_scripts "")
+    foreach(candidate IN LISTS candidates)
+        file(STRINGS ${candidate} first LIMIT_COUNT 1)
+        if(candidate MATCHES "\\.sh$" OR first MATCHES "^#!.*[/ ](ba)?sh$")
+            list(APPEND shell_scripts ${candidate})
+        endif()
+    endforeach()
+    add_test(NAME shellcheck COMMAND ${FORMAT_DEMO_SHELLCHECK_EXE} -x ${shell_scripts}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    # Shown to find a word left unquoted.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/unquoted.sh "#!/bin/sh\necho $1\n")
+    add_control(shellcheck-rejects-a-word-unquoted "SC2086"
+        ${FORMAT_DEMO_SHELLCHECK_EXE} ${CMAKE_CURRENT_BINARY_DIR}/unquoted.sh)
+
+    # CI's script stops at a step that fails, and fails.
+    find_program(FORMAT_DEMO_BASH bash REQUIRED)
+    add_control(ci-run-fails-with-its-step "== .ci/run: fails-on-purpose failed after"
+        ${FORMAT_DEMO_BASH} ${PROJECT_SOURCE_DIR}/.ci/run fails-on-purpose)
+    set_tests_properties(ci-run-fails-with-its-step PROPERTIES
+        FAIL_REGULAR_EXPRESSION "went on after a failed command|fails-on-purpose passed")
+else()
+    left_out("FORMAT_DEMO_STATIC_ANALYSIS is off" clang-format shellcheck
+        shellcheck-rejects-a-word-unquoted ci-run-fails-with-its-step)
+endif()

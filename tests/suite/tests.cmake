@@ -1,0 +1,188 @@
+# SPDX-License-Identifier: MIT
+# The suite that watches the program over time speaks POSIX and reads Linux's
+# /proc, so it runs natively on Linux. A cross build for Linux compiles it,
+# as a native build on that architecture would, but does not run it: its
+# harness needs the target's own kernel, which an emulator does not give.
+set(suite_tests suite-with-sigchld-ignored ignoring-sigchld-probe ignoring-sigchld-probe-under-it
+    harness-without-proc harness-without-terminal harness-without-proc-rejects-a-suite-that-sees
+    harness-without-terminal-rejects-tests-that-run harness-guard-descriptor-needed
+    harness-guard-queue-needed harness-guard-reads-needed)
+
+# Whether the suite is built, or why not, and whether it runs.
+set(suite_left_out "")
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    if(FORMAT_DEMO_GTEST_SUITE STREQUAL "ON")
+        message(FATAL_ERROR "FORMAT_DEMO_GTEST_SUITE is ON, but the suite is for Linux only")
+    endif()
+    set(suite_left_out "the GoogleTest suite is for Linux only")
+elseif(NOT FORMAT_DEMO_GTEST_SUITE MATCHES "^(AUTO|ON|OFF)$")
+    message(FATAL_ERROR "FORMAT_DEMO_GTEST_SUITE is AUTO, ON or OFF, not '${FORMAT_DEMO_GTEST_SUITE}'")
+elseif(FORMAT_DEMO_GTEST_SUITE STREQUAL "OFF")
+    message(STATUS "format-demo: the GoogleTest suite is left out (FORMAT_DEMO_GTEST_SUITE=OFF)")
+    set(suite_left_out "FORMAT_DEMO_GTEST_SUITE is OFF")
+else()
+    if(FORMAT_DEMO_GTEST_SOURCE)
+        # Built here with this build's compiler, for a target that has no
+        # GoogleTest package of its own on this machine.
+        set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
+        set(BUILD_GMOCK OFF)
+        set(INSTALL_GTEST OFF)
+        add_subdirectory(${FORMAT_DEMO_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
+        set(GTest_FOUND ON)
+    else()
+        find_package(GTest 1.10 QUIET)
+    endif()
+    if(NOT GTest_FOUND)
+        if(FORMAT_DEMO_GTEST_SUITE STREQUAL "ON")
+            message(FATAL_ERROR "FORMAT_DEMO_GTEST_SUITE is ON, but GoogleTest 1.10 or newer was "
+                "not found (Debian: apt-get install libgtest-dev)")
+        endif()
+        message(STATUS "format-demo: GoogleTest not found, so only the tests that need CMake "
+            "alone are built; the suite that watches the program over time is left out "
+            "(Debian: apt-get install libgtest-dev, then configure again)")
+        set(suite_left_out "GoogleTest not found")
+    endif()
+endif()
+set(suite_runs OFF)
+if(suite_left_out)
+    left_out("${suite_left_out}" ${suite_tests})
+elseif(CMAKE_CROSSCOMPILING)
+    message(STATUS "format-demo: the GoogleTest suite is compiled for ${CMAKE_SYSTEM_PROCESSOR}, "
+        "not run: its harness needs the target's own kernel")
+    left_out("a cross build compiles the GoogleTest suite, not runs it" ${suite_tests})
+else()
+    message(STATUS "format-demo: the GoogleTest suite is in, and runs")
+    set(suite_runs ON)
+endif()
+
+# The suite, its fault fixtures and the stand-in program, built wherever
+# it is in.
+if(NOT suite_left_out)
+    include(GoogleTest)
+    enable_language(C) # for the fault fixtures
+
+    # The tests run the built program as its own process, as a user would.
+    add_executable(format-demo-tests
+        harness/channels.cpp
+        harness/proc_watch.cpp
+        harness/spawn.cpp
+        harness/terminal.cpp
+        suite/harness_guard_test.cpp
+        suite/output_test.cpp
+        suite/signal_test.cpp
+        suite/wait_test.cpp
+        suite/write_error_test.cpp)
+    # The cases include the harness as harness/.
+    target_include_directories(format-demo-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_features(format-demo-tests PRIVATE cxx_std_17)
+    set_target_properties(format-demo-tests PROPERTIES CXX_EXTENSIONS OFF)
+    target_compile_definitions(format-demo-tests PRIVATE
+        FORMAT_DEMO_EXECUTABLE="$<TARGET_FILE:format-demo>"
+        FORMAT_DEMO_EXPECTED_OUTPUT="${expected_output}"
+        FORMAT_DEMO_EXPECTED_REPORTS="${expected_reports}"
+        FORMAT_DEMO_FAIL_WRITES="$<TARGET_FILE:fail-writes>"
+        FORMAT_DEMO_MISLEADING_READER="$<TARGET_FILE:misleading-reader>"
+        $<$<BOOL:${FORMAT_DEMO_SANITIZE}>:FORMAT_DEMO_SANITIZED>)
+    target_link_libraries(format-demo-tests PRIVATE
+        GTest::gtest_main format_demo_warnings format_demo_sanitizers)
+    add_dependencies(format-demo-tests format-demo)
+
+    # Runs the program with its writes to standard output failing after the
+    # first few, as a terminal whose other side went away does.
+    add_executable(fail-writes faults/fail_writes.cpp)
+    target_compile_features(fail-writes PRIVATE cxx_std_17)
+    set_target_properties(fail-writes PROPERTIES CXX_EXTENSIONS OFF)
+    target_link_libraries(fail-writes PRIVATE format_demo_warnings)
+    add_dependencies(format-demo-tests fail-writes)
+
+    # Stands in for the program to make the states the harness's guards are for.
+    find_package(Threads REQUIRED)
+    add_executable(misleading-reader faults/misleading_reader.c)
+    set_target_properties(misleading-reader PROPERTIES C_STANDARD 11 C_EXTENSIONS OFF)
+    target_compile_definitions(misleading-reader PRIVATE _POSIX_C_SOURCE=200809L)
+    target_link_libraries(misleading-reader PRIVATE format_demo_warnings Threads::Threads)
+    add_dependencies(format-demo-tests misleading-reader)
+
+    if(NOT preload_problem)
+        add_dependencies(format-demo-tests ${preload_fixtures})
+        target_sources(format-demo-tests PRIVATE suite/line_buffered_test.cpp suite/memory_test.cpp)
+        # Runs the program under a memory limit; where it is missing, those
+        # tests skip.
+        find_program(FORMAT_DEMO_PRLIMIT prlimit)
+        target_compile_definitions(format-demo-tests PRIVATE
+            FORMAT_DEMO_PRLIMIT="$<$<BOOL:${FORMAT_DEMO_PRLIMIT}>:${FORMAT_DEMO_PRLIMIT}>"
+            $<$<BOOL:${FORMAT_DEMO_LIBCXX}>:FORMAT_DEMO_LIBCXX>
+            FORMAT_DEMO_LINE_BUFFERED_STDOUT="$<TARGET_FILE:line-buffered-stdout>"
+            FORMAT_DEMO_FAILING_MALLOC="$<TARGET_FILE:failing-malloc>")
+    endif()
+
+    # cppcheck does not see the case members that GoogleTest reads through
+    # GetParam(), and would call them unused.
+    format_demo_analyse(format-demo-tests --library=googletest --suppress=unusedStructMember)
+    format_demo_analyse(fail-writes)
+    format_demo_analyse(misleading-reader)
+endif()
+
+if(suite_runs)
+
+    # Cases name themselves, and print their fields when they fail. Each runs the
+    # program as a process of its own and judges it by what it sees of it over
+    # time, nearly all through /proc: labelled `timing`, for the run under
+    # contention (suite/contention.sh) to repeat.
+    gtest_discover_tests(format-demo-tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+        PROPERTIES TIMEOUT ${timeout} LABELS timing ${cases_skips_fail})
+
+    # The suite started with SIGCHLD ignored, as a launcher may leave it: the
+    # harness sets the actions it depends on itself. The launcher is shown to
+    # ignore it by its probe, which fails under it and passes without.
+    add_executable(ignoring-sigchld faults/ignoring_sigchld.c)
+    set_target_properties(ignoring-sigchld PROPERTIES C_STANDARD 11 C_EXTENSIONS OFF)
+    target_compile_definitions(ignoring-sigchld PRIVATE _POSIX_C_SOURCE=200809L)
+    target_link_libraries(ignoring-sigchld PRIVATE format_demo_warnings)
+    format_demo_analyse(ignoring-sigchld)
+    add_test(NAME ignoring-sigchld-probe COMMAND ignoring-sigchld --probe)
+    add_control(ignoring-sigchld-probe-under-it "no child to wait for: SIGCHLD is ignored"
+        $<TARGET_FILE:ignoring-sigchld> $<TARGET_FILE:ignoring-sigchld> --probe)
+    set_tests_properties(ignoring-sigchld-probe ignoring-sigchld-probe-under-it PROPERTIES TIMEOUT 10)
+
+    # Where /proc cannot be read, one test fails and says why and the others
+    # that watch the program skip; where no pseudo-terminal can be opened, those
+    # on a terminal skip: shown here by pointing the harness elsewhere. Each
+    # judges only what its condition changes (check_without.cmake).
+    function(add_without_test name without)
+        add_test(NAME ${name}
+            COMMAND ${CMAKE_COMMAND}
+                -DTESTS=$<TARGET_FILE:format-demo-tests>
+                -DWITHOUT=${without}
+                -DLAUNCHER=$<TARGET_FILE:ignoring-sigchld>
+                -P ${checks}/check_without.cmake)
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS timing)
+    endfunction()
+    add_without_test(suite-with-sigchld-ignored sigchld)
+    if(FORMAT_DEMO_FAIL_ON_SKIP)
+        set_tests_properties(suite-with-sigchld-ignored PROPERTIES ${cases_skips_fail})
+    endif()
+    add_without_test(harness-without-proc proc)
+    add_without_test(harness-without-terminal terminal)
+    add_negative_control(harness-without-proc-rejects-a-suite-that-sees
+        "Harness.SeesTheProgramWait passed with the wait unseen"
+        check_without.cmake "set(TESTS [==[$<TARGET_FILE:format-demo-tests>]==])"
+        "set(WITHOUT proc)" "set(MOVED_TO /proc)")
+    add_negative_control(harness-without-terminal-rejects-tests-that-run "but did not skip"
+        check_without.cmake "set(TESTS [==[$<TARGET_FILE:format-demo-tests>]==])"
+        "set(WITHOUT terminal)" "set(MOVED_TO /dev/ptmx)")
+    set_tests_properties(harness-without-proc-rejects-a-suite-that-sees
+        harness-without-terminal-rejects-tests-that-run PROPERTIES TIMEOUT 300
+        LABELS "negative-control;timing")
+
+    # Each guard switched off, its case must fail saying so.
+    function(add_unguarded_test name guard case)
+        add_control(${name} "the harness saw a wait before there was one"
+            ${CMAKE_COMMAND} -E env FORMAT_DEMO_TEST_UNGUARDED=${guard} $<TARGET_FILE:format-demo-tests>
+            --gtest_filter=Harness/Guard.SeesAWaitOnlyWhereThereIsOne/${case})
+        set_tests_properties(${name} PROPERTIES LABELS "negative-control;timing")
+    endfunction()
+    add_unguarded_test(harness-guard-descriptor-needed descriptor OnlyAReadOfStandardInput)
+    add_unguarded_test(harness-guard-queue-needed queue OnlyWithTheInputQueueEmpty)
+    add_unguarded_test(harness-guard-reads-needed reads OnlyOnceTheProgramsOwnReadFinished)
+endif()
