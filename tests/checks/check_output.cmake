@@ -30,10 +30,8 @@ if(DEFINED LOCALE)
     string(REGEX MATCH "^[^.]+" source "${LOCALE}")
     set(sources /usr/share/i18n/locales)
     if(NOT EXISTS "${sources}/${source}")
-        # Matched by the test's SKIP_REGULAR_EXPRESSION.
-        message("format-demo-test-skipped: no ${sources}/${source} to make ${LOCALE} from "
+        skip_test("no ${sources}/${source} to make ${LOCALE} from "
             "(Debian: apt-get install locales)")
-        return()
     endif()
     string(REGEX MATCH "[^.]+$" charmap "${LOCALE}")
     set(locales "${WORK}/locales")

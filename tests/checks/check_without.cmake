@@ -19,6 +19,7 @@
 # it is after all.
 
 include(${CMAKE_CURRENT_LIST_DIR}/suite_environment.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/skip.cmake)
 
 set(nowhere "${CMAKE_CURRENT_BINARY_DIR}/no-${WITHOUT}-here")
 set(suffix "")
@@ -126,8 +127,8 @@ endforeach()
 # A control that finds its tests skipping for want of the very thing it
 # moves back has no case to make on this machine.
 if(unable GREATER 0)
-    message(FATAL_ERROR "format-demo-test-skipped: ${unable} tests with the property ${property} "
-        "cannot run here even with ${MOVED_TO}, so this control has nothing to show")
+    skip_test("${unable} tests with the property ${property} cannot run here even with "
+        "${MOVED_TO}, so this control has nothing to show")
 endif()
 if(WITHOUT STREQUAL "proc")
     if(NOT harness_failed)

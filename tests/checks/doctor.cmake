@@ -32,7 +32,7 @@ function(doctor_tree variable file find replace)
     set(tree "${CONTROL_WORK}/tree")
     file(REMOVE_RECURSE "${tree}")
     file(MAKE_DIRECTORY "${tree}")
-    foreach(part CMakeLists.txt CMakePresets.json LICENSE README.md CHANGELOG.md
+    foreach(part .ci CMakeLists.txt CMakePresets.json LICENSE README.md CHANGELOG.md
             bench cmake doc src tests)
         file(COPY "${${variable}}/${part}" DESTINATION "${tree}")
     endforeach()

@@ -319,3 +319,22 @@ add_negative_control(registered-tests-rejects-a-reason-for-a-longer-name
     check_registered.cmake ${registered_tests} "${renamed}"
     # A bracket argument drops a line break it begins with: the second stays.
     "doctor(LEFT_OUT [==[\n\n]==] [==[\n\ndocuments-twice-over: a longer name's reason\n]==])")
+
+# With FORMAT_DEMO_FAIL_ON_SKIP, a skip forced on purpose fails, whichever
+# way the test is written: a CMake-run check here, and a GoogleTest case
+# (suite/tests.cmake). Each is run by ctest itself, as the run it stands in
+# for is, from a folder of the control's own, so that its log is apart.
+set(forced_skip_tests skip-forced-in-a-check skips-fail-in-a-check)
+# The skip's own words stay out of the control's output: they would fail it.
+set(forced_ctest ${CMAKE_COMMAND} -E env FORMAT_DEMO_FORCE_SKIP=1 --unset=CTEST_OUTPUT_ON_FAILURE
+    ${CMAKE_CTEST_COMMAND} --test-dir ${CMAKE_CURRENT_BINARY_DIR} --no-tests=error)
+if(multi_config)
+    list(APPEND forced_ctest -C $<CONFIG>)
+endif()
+if(FORMAT_DEMO_FAIL_ON_SKIP)
+    add_script_test(skip-forced-in-a-check check_forced_skip.cmake)
+    add_control(skips-fail-in-a-check "skip-forced-in-a-check [.]+[*]+Failed"
+        ${forced_ctest} -R "^skip-forced-in-a-check$")
+else()
+    left_out("FORMAT_DEMO_FAIL_ON_SKIP is off" ${forced_skip_tests})
+endif()

@@ -44,7 +44,39 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         ${FORMAT_DEMO_BASH} ${PROJECT_SOURCE_DIR}/.ci/run fails-on-purpose)
     set_tests_properties(ci-run-fails-with-its-step PROPERTIES
         FAIL_REGULAR_EXPRESSION "went on after a failed command|fails-on-purpose passed")
+
+    # And every step with a failing command, wherever it stands.
+    set(ci_steps
+        "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
+        "set(BASH [==[${FORMAT_DEMO_BASH}]==])")
+    add_script_test(ci-steps-fail-with-their-commands check_ci_steps.cmake ${ci_steps}
+        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps]==])")
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-errexit-off
+        "passed with cmake and ctest failing" check_ci_steps.cmake ${ci_steps}
+        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-errexit]==])"
+        "doctor_tree(SOURCE .ci/run [==[set -euo pipefail]==] [==[set -uo pipefail]==])")
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-undeclared
+        "is declared as no step" check_ci_steps.cmake ${ci_steps}
+        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-undeclared]==])"
+        "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[: bench \"]==])")
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
+        "a failure swallowed" check_ci_steps.cmake ${ci_steps}
+        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-swallowed]==])"
+        "doctor_tree(SOURCE .ci/run [==[    cmake --workflow --preset i386]==] [==[    cmake --workflow --preset i386 || true]==])")
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
+        "a ctest run that passes with no tests" check_ci_steps.cmake ${ci_steps}
+        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-no-tests]==])"
+        "doctor_tree(SOURCE tests/suite/contention.sh [==[ -j 12 --output-on-failure --no-tests=error]==] [==[ -j 12 --output-on-failure]==])")
+    set_tests_properties(ci-steps-fail-with-their-commands
+        ci-steps-fail-with-their-commands-rejects-errexit-off
+        ci-steps-fail-with-their-commands-rejects-a-step-undeclared
+        ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
+        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests PROPERTIES TIMEOUT ${long_timeout})
 else()
     left_out("FORMAT_DEMO_STATIC_ANALYSIS is off" clang-format shellcheck
-        shellcheck-rejects-a-word-unquoted ci-run-fails-with-its-step)
+        shellcheck-rejects-a-word-unquoted ci-run-fails-with-its-step
+        ci-steps-fail-with-their-commands ci-steps-fail-with-their-commands-rejects-errexit-off
+        ci-steps-fail-with-their-commands-rejects-a-step-undeclared
+        ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
+        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests)
 endif()

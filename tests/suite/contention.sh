@@ -4,7 +4,7 @@
 # busy loops, so that a verdict that hangs on timing rather than on what the
 # program did shows up as a failure, not one run in hundreds.
 #
-#   tests/suite/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS
+#   tests/suite/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS [ONLY]
 #
 # BUILD is a build folder with the GoogleTest suite. The hang-up cases,
 # which hold a write and hang up while it is held or while the program
@@ -14,16 +14,22 @@
 # the CPU share they get (the memory sweeps, the hang-ups, those that
 # configure or make a locale), many at once. First it checks that every
 # case the suite lists is labelled, and so repeated. Exits 1 if any run
-# failed, and prints the figures either way.
+# failed, and prints the figures either way. ONLY, a regular expression,
+# runs the labelled tests it matches and no other phase: for the negative
+# control that shows a repeat failing fails the run.
 set -euo pipefail
 
-if (($# != 3)); then
-    echo "usage: tests/suite/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS" >&2
+if (($# != 3 && $# != 4)); then
+    echo "usage: tests/suite/contention.sh BUILD HELD_REPEATS LABELLED_REPEATS [ONLY]" >&2
     exit 2
 fi
 build=$1
 held_repeats=$2
 labelled_repeats=$3
+only=${4:-}
+# The tests' own folder, whose ctest runs keep their logs apart from a
+# run of the whole build's.
+tests_dir="$build/tests"
 tests="$build/tests/format-demo-tests"
 if [[ ! -x "$tests" ]]; then
     echo "contention.sh: no $tests: configure $build with the GoogleTest suite" >&2
@@ -52,7 +58,7 @@ fi
 # A case left unlabelled would be left out here, unseen.
 unlabelled=$(comm -23 \
     <("$tests" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }' | sort) \
-    <(ctest --test-dir "$build" -L timing -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort))
+    <(ctest --test-dir "$tests_dir" -L timing -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort))
 if [[ -n "$unlabelled" ]]; then
     echo "contention.sh: cases the suite lists but that are not labelled timing:" >&2
     echo "$unlabelled" >&2
@@ -76,25 +82,31 @@ done
 echo "contention.sh: on $where, beside 2 busy loops"
 
 failed=0
-start=$SECONDS
-filter='Terminal/HangUp.*'
-cases=$("$tests" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')
-share=$(((held_repeats + 1) / 2))
-workers=()
-for worker in 1 2; do
-    "${pin[@]}" "$tests" --gtest_filter="$filter" --gtest_repeat="$share" --gtest_shuffle \
-        --gtest_brief=1 >"$work/held-$worker.log" 2>&1 &
-    workers+=($!)
-done
-for worker in 1 2; do
-    if ! wait "${workers[worker - 1]}"; then
-        failed=1
-        grep -B2 -A12 '\[  FAILED  \]' "$work/held-$worker.log" | head -n 60 || true
-    fi
-done
-failures=$(cat "$work"/held-*.log | grep -c '^\[  FAILED  \] .*(' || true)
-echo "contention.sh: $cases hang-up cases, $((share * 2)) runs of each: $failures failed," \
-    "in $((SECONDS - start)) s"
+# The hang-up cases, shuffled, in two processes side by side.
+held_phase() {
+    local filter='Terminal/HangUp.*' cases share workers worker failures
+    start=$SECONDS
+    cases=$("$tests" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')
+    share=$(((held_repeats + 1) / 2))
+    workers=()
+    for worker in 1 2; do
+        "${pin[@]}" "$tests" --gtest_filter="$filter" --gtest_repeat="$share" --gtest_shuffle \
+            --gtest_brief=1 >"$work/held-$worker.log" 2>&1 &
+        workers+=($!)
+    done
+    for worker in 1 2; do
+        if ! wait "${workers[worker - 1]}"; then
+            failed=1
+            grep -B2 -A12 '\[  FAILED  \]' "$work/held-$worker.log" | head -n 60 || true
+        fi
+    done
+    failures=$(cat "$work"/held-*.log | grep -c '^\[  FAILED  \] .*(' || true)
+    echo "contention.sh: $cases hang-up cases, $((share * 2)) runs of each: $failures failed," \
+        "in $((SECONDS - start)) s"
+}
+if [[ -z "$only" ]]; then
+    held_phase
+fi
 
 # Runs COMMAND, a ctest run, pinned, with its output in LOG; shows what did
 # not pass if it fails, then WHAT with ctest's summary and the time taken.
@@ -112,11 +124,17 @@ phase() {
         "$((SECONDS - start)) s"
 }
 
-labelled=$(ctest --test-dir "$build" -L timing -N | sed -n 's/^Total Tests: //p')
+selected=(-L timing)
+if [[ -n "$only" ]]; then
+    selected+=(-R "$only")
+fi
+labelled=$(ctest --test-dir "$tests_dir" "${selected[@]}" -N | sed -n 's/^Total Tests: //p')
 phase "$labelled labelled tests, $labelled_repeats runs of each" "$work/labelled.log" \
-    ctest --test-dir "$build" -L timing -j 2 --repeat until-fail:"$labelled_repeats" \
+    ctest --test-dir "$tests_dir" "${selected[@]}" -j 2 --repeat until-fail:"$labelled_repeats" \
     --output-on-failure --no-tests=error
-low='MemoryLimit|MemoryExhausted|HangUp|build-flags|locale'
-phase "at the lowest priority, the tests matching '$low'" "$work/low.log" \
-    nice -n 19 ctest --test-dir "$build" -R "$low" -j 12 --output-on-failure --no-tests=error
+if [[ -z "$only" ]]; then
+    low='MemoryLimit|MemoryExhausted|HangUp|build-flags|locale'
+    phase "at the lowest priority, the tests matching '$low'" "$work/low.log" \
+        nice -n 19 ctest --test-dir "$tests_dir" -R "$low" -j 12 --output-on-failure --no-tests=error
+fi
 exit "$failed"

@@ -6,7 +6,8 @@
 set(suite_tests suite-with-sigchld-ignored ignoring-sigchld-probe ignoring-sigchld-probe-under-it
     harness-without-proc harness-without-terminal harness-without-proc-rejects-a-suite-that-sees
     harness-without-terminal-rejects-tests-that-run harness-guard-descriptor-needed
-    harness-guard-queue-needed harness-guard-reads-needed)
+    harness-guard-queue-needed harness-guard-reads-needed skips-fail-in-the-suite
+    fails-once-on-purpose contention-fails-on-a-failing-repeat)
 
 # Whether the suite is built, or why not, and whether it runs.
 set(suite_left_out "")
@@ -70,6 +71,7 @@ if(NOT suite_left_out)
         suite/harness_guard_test.cpp
         suite/output_test.cpp
         suite/signal_test.cpp
+        suite/skip_test.cpp
         suite/wait_test.cpp
         suite/write_error_test.cpp)
     # The cases include the harness as harness/.
@@ -185,4 +187,25 @@ if(suite_runs)
     add_unguarded_test(harness-guard-descriptor-needed descriptor OnlyAReadOfStandardInput)
     add_unguarded_test(harness-guard-queue-needed queue OnlyWithTheInputQueueEmpty)
     add_unguarded_test(harness-guard-reads-needed reads OnlyOnceTheProgramsOwnReadFinished)
+
+    # The run under contention fails on a repeat that fails, once. Its
+    # stand-in is labelled for it, and passes where nothing asks it to fail.
+    find_program(FORMAT_DEMO_BASH bash REQUIRED)
+    add_script_test(fails-once-on-purpose check_fails_once.cmake)
+    set_tests_properties(fails-once-on-purpose PROPERTIES LABELS timing)
+    set(failed_once ${CMAKE_CURRENT_BINARY_DIR}/contention-control/failed-once)
+    add_control(contention-fails-on-a-failing-repeat "1 tests failed out of 1"
+        ${FORMAT_DEMO_BASH} -c [[rm -f "$1" && FORMAT_DEMO_FAIL_ONCE="$1" exec "$2" "$3" 1 3 "$4"]]
+        contention ${failed_once} ${CMAKE_CURRENT_SOURCE_DIR}/suite/contention.sh
+        ${PROJECT_BINARY_DIR} "^fails-once-on-purpose$")
+    set_tests_properties(contention-fails-on-a-failing-repeat PROPERTIES TIMEOUT 120)
+
+    # A skip forced on purpose fails where skips are failures (see
+    # checks/tests.cmake for the check's own).
+    if(FORMAT_DEMO_FAIL_ON_SKIP)
+        add_control(skips-fail-in-the-suite "Skips.FailWhereSkipsAreFailures [.]+[*]+Failed"
+            ${forced_ctest} -R "^Skips[.]FailWhereSkipsAreFailures$")
+    else()
+        left_out("FORMAT_DEMO_FAIL_ON_SKIP is off" skips-fail-in-the-suite)
+    endif()
 endif()
