@@ -12,7 +12,8 @@
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASED_VERSION=<version>
 #         -DRELEASE_DATE=<YYYY-MM-DD>
 #         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -DCMAKE_LISTS=<file>
-#         -DCONTRIBUTING=<file> -DTESTS=<folder> -P check_documents.cmake
+#         -DCONTRIBUTING=<file> -DTESTS=<folder> -DPROVISION=<.ci/provision>
+#         -DBENCH_README=<file> -P check_documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
@@ -210,6 +211,38 @@ endforeach()
 # CONTRIBUTING's map of the tests: a row that names each test the tests'
 # registration files add and each file under tests/, from the sources, so
 # that it holds whichever tests a build registers.
+# The packages the documents tell a reader to install, each one CI's
+# machine is given (.ci/provision): the README's apt-get lines and the
+# benchmark's.
+file(READ "${PROVISION}" provision)
+if(provision MATCHES "\npackages=\\(([^)]*)\\)")
+    string(REGEX MATCHALL "[a-z0-9][a-z0-9+.-]+" provided "${CMAKE_MATCH_1}")
+else()
+    set(provided "")
+    string(APPEND failures "${PROVISION}: no packages=(...) list\n")
+endif()
+file(READ "${BENCH_README}" bench_readme)
+foreach(document IN ITEMS README BENCH_README)
+    if(document STREQUAL "README")
+        set(text "${readme_text}")
+    else()
+        set(text "${bench_readme}")
+    endif()
+    string(REGEX MATCHALL "apt-get install -y [a-z0-9+. \n-]+" installs "${text}")
+    foreach(install IN LISTS installs)
+        # A line of its own ends at the line break; in prose, a line wraps.
+        string(REGEX REPLACE "^apt-get install -y " "" install "${install}")
+        string(REGEX REPLACE "\n(apt-get|\n).*$" "" install "${install}")
+        string(REGEX MATCHALL "[a-z0-9][a-z0-9+.-]+" wanted "${install}")
+        foreach(package IN LISTS wanted)
+            if(NOT package IN_LIST provided)
+                string(APPEND failures "${${document}}: tells a reader to install ${package}, "
+                    "which is not in ${PROVISION}'s packages\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
 # The map is a table for each room, each headed the same.
 file(READ "${CONTRIBUTING}" contributing)
 set(map_header "| Test or file | What it shows |")

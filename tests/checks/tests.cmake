@@ -194,6 +194,8 @@ set(documents
     "set(NATIVE_ARCH ${native_arch})"
     "set(CMAKE_LISTS [==[${PROJECT_SOURCE_DIR}/CMakeLists.txt]==])"
     "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])"
+    "set(PROVISION [==[${PROJECT_SOURCE_DIR}/.ci/provision]==])"
+    "set(BENCH_README [==[${PROJECT_SOURCE_DIR}/bench/README.md]==])"
     "set(TESTS [==[${CMAKE_CURRENT_SOURCE_DIR}]==])")
 add_script_test(documents check_documents.cmake ${documents})
 string(REGEX MATCH "[^\n]*\n" first_line "${output_text}")
@@ -216,6 +218,9 @@ add_negative_control(documents-rejects-another-version "does not give version 0.
 add_negative_control(documents-rejects-a-release-with-changes-unreleased
     "a release, but .* lists changes under `## Unreleased`"
     check_documents.cmake ${documents} "set(VERSION ${PROJECT_VERSION})")
+add_negative_control(documents-rejects-a-package-ci-lacks
+    "tells a reader to install no-such-package, which is not in" check_documents.cmake
+    ${documents} "doctor(README [==[ libc++-14-dev lld\n]==] [==[ libc++-14-dev lld no-such-package\n]==])")
 add_negative_control(documents-rejects-a-test-without-a-row "has no row for `documents`"
     check_documents.cmake ${documents}
     "doctor(CONTRIBUTING [==[| `documents` (]==] [==[| `the-documents` (]==])")

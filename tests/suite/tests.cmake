@@ -193,12 +193,17 @@ if(suite_runs)
     find_program(FORMAT_DEMO_BASH bash REQUIRED)
     add_script_test(fails-once-on-purpose check_fails_once.cmake)
     set_tests_properties(fails-once-on-purpose PROPERTIES LABELS timing)
-    set(failed_once ${CMAKE_CURRENT_BINARY_DIR}/contention-control/failed-once)
-    add_control(contention-fails-on-a-failing-repeat "1 tests failed out of 1"
-        ${FORMAT_DEMO_BASH} -c [[rm -f "$1" && FORMAT_DEMO_FAIL_ONCE="$1" exec "$2" "$3" 1 3 "$4"]]
-        contention ${failed_once} ${CMAKE_CURRENT_SOURCE_DIR}/suite/contention.sh
-        ${PROJECT_BINARY_DIR} "^fails-once-on-purpose$")
-    set_tests_properties(contention-fails-on-a-failing-repeat PROPERTIES TIMEOUT 120)
+    if(multi_config)
+        left_out("contention.sh runs a single-configuration build"
+            contention-fails-on-a-failing-repeat)
+    else()
+        set(failed_once ${CMAKE_CURRENT_BINARY_DIR}/contention-control/failed-once)
+        add_control(contention-fails-on-a-failing-repeat "1 tests failed out of 1"
+            ${FORMAT_DEMO_BASH} -c [[rm -f "$1" && FORMAT_DEMO_FAIL_ONCE="$1" exec "$2" "$3" 1 3 "$4"]]
+            contention ${failed_once} ${CMAKE_CURRENT_SOURCE_DIR}/suite/contention.sh
+            ${PROJECT_BINARY_DIR} "^fails-once-on-purpose$")
+        set_tests_properties(contention-fails-on-a-failing-repeat PROPERTIES TIMEOUT 120)
+    endif()
 
     # A skip forced on purpose fails where skips are failures (see
     # checks/tests.cmake for the check's own).
