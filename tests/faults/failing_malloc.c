@@ -6,11 +6,13 @@
  * every later one, as an exhausted heap would. "all" fails every one from
  * the process's first on, before its libraries have started, so that the
  * C++ runtime has no memory set aside for throwing exceptions either.
- * At each it fails, it writes to the file FORMAT_DEMO_ALLOCATION_REPORT
- * how many bytes the program had handed to standard output by then: those
- * the file on descriptor 1 holds, and those in the C library's buffer for
- * stdout (glibc's). A test so knows that a run met a failure, and what must
- * be out when it ends.
+ * At each call from that one on, it writes to the file
+ * FORMAT_DEMO_ALLOCATION_REPORT three numbers: how many bytes the program
+ * had handed to standard output when it last failed one (those the file on
+ * descriptor 1 holds, and those in the C library's buffer for stdout,
+ * glibc's), how many it has failed, and how many calls it has seen from
+ * that one on. A test so knows that a run met a failure, what must be out
+ * when it ends, and that the fixture failed what it was asked to.
  * Every other call goes to the C library's own allocator. */
 
 #define _GNU_SOURCE /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
@@ -34,7 +36,10 @@ extern void* __libc_memalign(size_t alignment, size_t size);
  * library's state can know. */
 /* NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables) */
 static unsigned long calls;
-static unsigned long fail_at; /* 0: fail none, or none yet */
+static unsigned long fail_at; /* 0: fail none */
+static unsigned long failed;  /* of the calls from fail_at on */
+static unsigned long seen;    /* calls from fail_at on */
+static unsigned long handed;  /* output handed out at the last failure */
 static int and_after;
 static int every_one;
 static const char* report;
@@ -66,21 +71,40 @@ static int fails_from_the_start(void)
     return every_one;
 }
 
-/* Written without stdio or the heap: either may be where the failure is. */
-static void note_handed_out(void)
+/* Output handed out so far: written to descriptor 1, and in stdout's buffer. */
+static unsigned long handed_out(void)
 {
     const off_t written = lseek(STDOUT_FILENO, 0, SEEK_CUR);
     const long pending = stdout->_IO_write_ptr - stdout->_IO_write_base;
-    unsigned long count = (written > 0 ? (unsigned long)written : 0) + (unsigned long)pending;
+    return (written > 0 ? (unsigned long)written : 0) + (unsigned long)pending;
+}
+
+/* Writes `count` in decimal at `place`; returns how many characters. */
+static size_t put_number(char* place, unsigned long count)
+{
     char digits[24] = {0};
     size_t first = sizeof digits;
     do {
         digits[--first] = (char)('0' + count % 10);
         count /= 10;
     } while (count != 0);
+    memcpy(place, digits + first, sizeof digits - first);
+    return sizeof digits - first;
+}
+
+/* Written without stdio or the heap: either may be where the failure is. */
+static void note(void)
+{
+    char text[80] = {0};
+    size_t length = put_number(text, handed);
+    text[length++] = ' ';
+    length += put_number(text + length, failed);
+    text[length++] = ' ';
+    length += put_number(text + length, seen);
+    text[length++] = '\n';
     const int file = open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file >= 0) {
-        (void)!write(file, digits + first, sizeof digits - first);
+        (void)!write(file, text, length);
         close(file);
     }
 }
@@ -100,11 +124,18 @@ static int fails(void)
     if (calls != fail_at) {
         return 0;
     }
-    if (!and_after) {
-        fail_at = 0; /* the one failure is given */
+    /* From the failing one on, each call is seen and noted. */
+    const int failing = seen == 0 || and_after;
+    ++seen;
+    if (failing) {
+        ++failed;
+        handed = handed_out();
     }
     if (report != NULL) {
-        note_handed_out();
+        note();
+    }
+    if (!failing) {
+        return 0;
     }
     errno = ENOMEM;
     return 1;

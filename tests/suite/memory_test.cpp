@@ -50,17 +50,26 @@ public:
         std::filesystem::remove(path_, ignored);
     }
 
-    // What the library noted of the runs since clear(): the bytes the
-    // program had handed to standard output when an allocation was failed,
-    // or nothing if none was.
-    [[nodiscard]] std::optional<std::size_t> handed_out() const
+    // What the library noted of the run since clear(), or nothing if it
+    // failed no allocation.
+    struct Noted {
+        std::size_t handed; // to standard output when it last failed one
+        std::size_t failed; // allocations it failed
+        std::size_t seen;   // allocations asked for from the first it failed on
+    };
+    [[nodiscard]] std::optional<Noted> noted() const
     {
-        std::ifstream noted(path_);
-        std::size_t bytes = 0;
-        if (!(noted >> bytes)) {
+        std::ifstream file(path_);
+        Noted noted{};
+        if (!(file >> noted.handed >> noted.failed >> noted.seen)) {
             return std::nullopt;
         }
-        return bytes;
+        return noted;
+    }
+    [[nodiscard]] std::optional<std::size_t> handed_out() const
+    {
+        const auto what = noted();
+        return what ? std::optional<std::size_t>(what->handed) : std::nullopt;
     }
     void clear() const { std::filesystem::remove(path_); }
     [[nodiscard]] std::string path() const { return path_.string(); }
@@ -129,6 +138,16 @@ const std::array<ExhaustionCase, 2> kExhaustionCases{{
     {"EveryAllocationFromOneOnFails", "+"},
 }};
 
+// The fixture failed what it was asked to, and no more.
+void expect_failed_as_asked(const FailureMark::Noted& noted, const ExhaustionCase& test_case)
+{
+    if (*test_case.and_after == '+') {
+        EXPECT_EQ(noted.failed, noted.seen) << "with '+', an allocation after it went through";
+    } else {
+        EXPECT_EQ(noted.failed, 1U) << "without '+', more than one allocation failed";
+    }
+}
+
 // Fails allocation 1, 2, ... one run each, until a run makes fewer
 // allocations than the number failed. `check_run(failing, reported)` checks
 // one run and counts it in `reported` if it ran out of memory.
@@ -142,7 +161,11 @@ void sweep_allocations(const ExhaustionCase& test_case, CheckRun check_run)
         const Failing failing{std::to_string(number) + test_case.and_after, mark};
         SCOPED_TRACE("FORMAT_DEMO_FAIL_ALLOCATION=" + failing.allocations);
         check_run(failing, reported);
-        const bool failed = mark.handed_out().has_value();
+        const auto noted = mark.noted();
+        if (noted) {
+            expect_failed_as_asked(*noted, test_case);
+        }
+        const bool failed = noted.has_value();
         mark.clear();
         if (::testing::Test::HasFatalFailure() || !failed) {
             break; // a broken run, or every allocation has been failed
