@@ -210,6 +210,7 @@ if(suite_runs)
     if(FORMAT_DEMO_FAIL_ON_SKIP)
         add_control(skips-fail-in-the-suite "Skips.FailWhereSkipsAreFailures [.]+[*]+Failed"
             ${forced_ctest} -R "^Skips[.]FailWhereSkipsAreFailures$")
+        set_tests_properties(skips-fail-in-the-suite PROPERTIES LABELS "negative-control;timing")
     else()
         left_out("FORMAT_DEMO_FAIL_ON_SKIP is off" skips-fail-in-the-suite)
     endif()
