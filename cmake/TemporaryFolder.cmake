@@ -1,14 +1,15 @@
 # SPDX-License-Identifier: MIT
-# A path for a folder of a script's own whose path holds no colon, where a
-# tool that splits paths at colons needs one (make, LOCPATH): under TMPDIR,
-# or /tmp where TMPDIR is unset or holds a colon itself. Included by the
+# A path for a folder of a script's own whose path holds no colon and no
+# blank, where a tool that splits paths at them needs one (make, LOCPATH,
+# LD_PRELOAD): under TMPDIR, or /tmp where TMPDIR is unset or holds one
+# itself. Included by the
 # scripts that need one; the caller makes and removes the folder.
 #
 #   format_demo_temporary_folder(<prefix> <out>)
 
 function(format_demo_temporary_folder prefix out)
     set(temporary "$ENV{TMPDIR}")
-    if(temporary STREQUAL "" OR temporary MATCHES ":")
+    if(temporary STREQUAL "" OR temporary MATCHES "[: \t]")
         set(temporary /tmp)
     endif()
     string(RANDOM LENGTH 12 name)

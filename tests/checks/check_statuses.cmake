@@ -22,6 +22,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/elf.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
 
 file(STRINGS "${MAN_PAGE}" page)
 list(TRANSFORM page REPLACE [[\\-]] "-")
@@ -95,8 +96,21 @@ if(DEFINED COMMAND)
     endforeach()
     run("Standard output could not be written" /dev/full "${report_no-space}\n")
     if(DEFINED FAILING_MALLOC)
+        # LD_PRELOAD splits its list at colons and blanks: a path that holds
+        # one is linked to from a folder that holds none.
+        set(preload "${FAILING_MALLOC}")
+        set(links "")
+        if(preload MATCHES "[: \t]")
+            format_demo_temporary_folder(format-demo-preload links)
+            file(MAKE_DIRECTORY "${links}")
+            file(CREATE_LINK "${FAILING_MALLOC}" "${links}/failing-malloc.so" SYMBOLIC)
+            set(preload "${links}/failing-malloc.so")
+        endif()
         run("memory ran out" /dev/null "${report_exhausted}\n"
-            LD_PRELOAD=${FAILING_MALLOC} FORMAT_DEMO_FAIL_ALLOCATION=1+)
+            LD_PRELOAD=${preload} FORMAT_DEMO_FAIL_ALLOCATION=1+)
+        if(links)
+            file(REMOVE_RECURSE "${links}")
+        endif()
     else()
         message(STATUS "memory is not exhausted here: ${NO_MEMORY_RUN}")
     endif()
