@@ -6,7 +6,8 @@
 # swallowed (`|| true`, `|| :`), and every ctest run that runs tests fails
 # where it finds none (--no-tests=error, or a preset, whose noTestsAction
 # is error).
-# Included by a script made for the test, which sets SOURCE, WORK and BASH.
+# Included by a script made for the test, which sets SOURCE, WORK and BASH,
+# after doctor.cmake (copy_source_tree).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -34,11 +35,8 @@ endforeach()
 
 set(copy "${WORK}/tree")
 file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${copy}" "${WORK}/bin")
-foreach(part .ci CMakeLists.txt CMakePresets.json LICENSE README.md CHANGELOG.md
-        bench cmake doc src tests)
-    file(COPY "${SOURCE}/${part}" DESTINATION "${copy}")
-endforeach()
+file(MAKE_DIRECTORY "${WORK}/bin")
+copy_source_tree("${SOURCE}" "${copy}")
 foreach(tool cmake ctest)
     file(WRITE "${WORK}/bin/${tool}"
         "#!/bin/sh\necho \"${tool}: fails at once, as check_ci_steps.cmake has it\" >&2\nexit 1\n")

@@ -17,6 +17,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
 
 file(STRINGS "${EXPECTED}" expected)
 set(failures "")
@@ -86,16 +87,16 @@ endif()
 # The reports: the man page gives each in DIAGNOSTICS, and shows the one
 # for /dev/full whole in an example.
 list(JOIN page "\n" page_text)
-file(STRINGS "${REPORTS}" reports)
+read_reports("${REPORTS}" report_keys)
 set(quotes ".BI \"format-demo: write error: \" reason")
-foreach(entry IN LISTS reports)
-    string(REGEX REPLACE "^[^\t]*\t" "" report "${entry}")
+foreach(key IN LISTS report_keys)
+    set(report "${report_${key}}")
     if(report MATCHES "^format-demo: write error: (.*)$")
         list(APPEND quotes ".B ${CMAKE_MATCH_1}")
     else()
         list(APPEND quotes ".B ${report}")
     endif()
-    if(entry MATCHES "^no-space\t")
+    if(key STREQUAL "no-space")
         list(APPEND quotes "${report}")
     endif()
 endforeach()

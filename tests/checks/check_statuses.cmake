@@ -22,6 +22,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/elf.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
 
 file(STRINGS "${MAN_PAGE}" page)
@@ -88,12 +89,7 @@ endfunction()
 
 if(DEFINED COMMAND)
     run("The four lines were written" /dev/null "")
-    # REPORTS: a report a line, after its key and a tab.
-    file(STRINGS "${REPORTS}" reports)
-    foreach(line IN LISTS reports)
-        string(REGEX REPLACE "\t.*" "" key "${line}")
-        string(REGEX REPLACE "^[^\t]*\t" "" report_${key} "${line}")
-    endforeach()
+    read_reports("${REPORTS}" report_keys)
     run("Standard output could not be written" /dev/full "${report_no-space}\n")
     if(DEFINED FAILING_MALLOC)
         # LD_PRELOAD splits its list at colons and blanks: a path that holds

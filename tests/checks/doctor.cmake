@@ -28,14 +28,21 @@ function(doctor variable find replace)
     set(${variable} "${CONTROL_WORK}/${name}" PARENT_SCOPE)
 endfunction()
 
-function(doctor_tree variable file find replace)
-    set(tree "${CONTROL_WORK}/tree")
-    file(REMOVE_RECURSE "${tree}")
-    file(MAKE_DIRECTORY "${tree}")
+# A copy of the source tree at <source>, without its build folders, made
+# anew at <copy>; for doctor_tree() and for the checks that run the tree's
+# own scripts in a copy.
+function(copy_source_tree source copy)
+    file(REMOVE_RECURSE "${copy}")
+    file(MAKE_DIRECTORY "${copy}")
     foreach(part .ci CMakeLists.txt CMakePresets.json LICENSE README.md CHANGELOG.md
             bench cmake doc src tests)
-        file(COPY "${${variable}}/${part}" DESTINATION "${tree}")
+        file(COPY "${source}/${part}" DESTINATION "${copy}")
     endforeach()
+endfunction()
+
+function(doctor_tree variable file find replace)
+    set(tree "${CONTROL_WORK}/tree")
+    copy_source_tree("${${variable}}" "${tree}")
     doctored_copy("${${variable}}/${file}" "${tree}/${file}" "${find}" "${replace}")
     set(${variable} "${tree}" PARENT_SCOPE)
 endfunction()

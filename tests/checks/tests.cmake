@@ -16,8 +16,8 @@ if(wine)
     set_tests_properties(wine-prefix PROPERTIES FIXTURES_SETUP wine-prefix TIMEOUT 300)
 endif()
 
-file(STRINGS ${expected_reports} no_space REGEX "^no-space\t")
-string(REGEX REPLACE "^[^\t]*\t" "" no_space "${no_space}")
+read_reports(${expected_reports} report_keys)
+set(no_space "${report_no-space}")
 file(READ ${expected_output} output_text)
 string(SUBSTRING "${output_text}" 0 12 output_start)
 
@@ -328,14 +328,8 @@ add_negative_control(registered-tests-rejects-a-reason-for-a-longer-name
 # With FORMAT_DEMO_FAIL_ON_SKIP, a skip forced on purpose fails, whichever
 # way the test is written: a CMake-run check here, and a GoogleTest case
 # (suite/tests.cmake). Each is run by ctest itself, as the run it stands in
-# for is, from a folder of the control's own, so that its log is apart.
+# for is (forced_ctest, ../CMakeLists.txt).
 set(forced_skip_tests skip-forced-in-a-check skips-fail-in-a-check)
-# The skip's own words stay out of the control's output: they would fail it.
-set(forced_ctest ${CMAKE_COMMAND} -E env FORMAT_DEMO_FORCE_SKIP=1 --unset=CTEST_OUTPUT_ON_FAILURE
-    ${CMAKE_CTEST_COMMAND} --test-dir ${CMAKE_CURRENT_BINARY_DIR} --no-tests=error)
-if(multi_config)
-    list(APPEND forced_ctest -C $<CONFIG>)
-endif()
 if(FORMAT_DEMO_FAIL_ON_SKIP)
     add_script_test(skip-forced-in-a-check check_forced_skip.cmake)
     add_control(skips-fail-in-a-check "skip-forced-in-a-check [.]+[*]+Failed"

@@ -39,7 +39,6 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         ${FORMAT_DEMO_SHELLCHECK_EXE} ${CMAKE_CURRENT_BINARY_DIR}/unquoted.sh)
 
     # CI's script stops at a step that fails, and fails.
-    find_program(FORMAT_DEMO_BASH bash REQUIRED)
     add_control(ci-run-fails-with-its-step "== .ci/run: fails-on-purpose failed after"
         ${FORMAT_DEMO_BASH} ${PROJECT_SOURCE_DIR}/.ci/run fails-on-purpose)
     set_tests_properties(ci-run-fails-with-its-step PROPERTIES

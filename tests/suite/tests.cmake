@@ -190,7 +190,6 @@ if(suite_runs)
 
     # The run under contention fails on a repeat that fails, once. Its
     # stand-in is labelled for it, and passes where nothing asks it to fail.
-    find_program(FORMAT_DEMO_BASH bash REQUIRED)
     add_script_test(fails-once-on-purpose check_fails_once.cmake)
     set_tests_properties(fails-once-on-purpose PROPERTIES LABELS timing)
     if(multi_config)
