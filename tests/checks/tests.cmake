@@ -325,6 +325,14 @@ add_negative_control(registered-tests-rejects-a-reason-for-a-longer-name
     # A bracket argument drops a line break it begins with: the second stays.
     "doctor(LEFT_OUT [==[\n\n]==] [==[\n\ndocuments-twice-over: a longer name's reason\n]==])")
 
+# The runner every control passes through, held to what it is for outside
+# itself; its own control, a runner that lets a passing command by.
+set(runner "set(NEGATIVE_CONTROL [==[${checks}/negative_control.cmake]==])")
+add_script_test(negative-controls-run-as-they-must check_negative_control.cmake "${runner}")
+add_negative_control(negative-controls-run-as-they-must-rejects-a-runner-that-passes
+    "a command that succeeds: the runner passed" check_negative_control.cmake "${runner}"
+    "doctor(NEGATIVE_CONTROL [==[if(status STREQUAL \"0\")]==] [==[if(FALSE)]==])")
+
 # With FORMAT_DEMO_FAIL_ON_SKIP, a skip forced on purpose fails, whichever
 # way the test is written: a CMake-run check here, and a GoogleTest case
 # (suite/tests.cmake). Each is run by ctest itself, as the run it stands in
