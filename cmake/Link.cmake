@@ -118,6 +118,9 @@ function(format_demo_link_for_startup target)
         if(lld)
             target_link_options(${target} PRIVATE ${ordered_link})
             set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${lean_STARTUP_ORDER})
+            # What the startup-order test holds to the library linked in.
+            set_target_properties(${target} PROPERTIES
+                FORMAT_DEMO_STARTUP_ORDER_FILE ${lean_STARTUP_ORDER})
         else()
             message(STATUS "format-demo: no lld found (Debian: apt-get install lld); linking "
                 "the ordinary way, without the start-up ordering")

@@ -74,5 +74,6 @@ else()
 endif()
 
 if(failures)
-    message(FATAL_ERROR "${failures}")
+    check_failed("${failures}")
 endif()
+check_held("the builder's flags win, and a plain build is optimised and position-independent")

@@ -325,5 +325,6 @@ elseif(NOT VERSION STREQUAL RELEASED_VERSION AND unreleased STREQUAL "")
 endif()
 
 if(failures)
-    message(FATAL_ERROR "${failures}")
+    check_failed("${failures}")
 endif()
+check_held("the documents hold the program, the build and the tree as they are")

@@ -6,6 +6,6 @@
 
 if(DEFINED ENV{FORMAT_DEMO_FAIL_ONCE} AND NOT EXISTS "$ENV{FORMAT_DEMO_FAIL_ONCE}")
     file(WRITE "$ENV{FORMAT_DEMO_FAIL_ONCE}" "")
-    message(FATAL_ERROR "failing once, as FORMAT_DEMO_FAIL_ONCE asks")
+    check_failed("failing once, as FORMAT_DEMO_FAIL_ONCE asks")
 endif()
-message(STATUS "no failure asked for, or given already")
+check_held("no failure asked for, or given already")

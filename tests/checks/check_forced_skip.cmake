@@ -7,4 +7,4 @@
 if(DEFINED ENV{FORMAT_DEMO_FORCE_SKIP})
     skip_test("forced (FORMAT_DEMO_FORCE_SKIP), to show what a skip comes to here")
 endif()
-message(STATUS "no skip forced")
+check_held("no skip forced")

@@ -3,19 +3,19 @@
 # library and holds none of its symbols, static link or not.
 #   cmake -DPROGRAM=... -DNM=... -DREADELF=... -P links_no_libstdcxx.cmake
 
-execute_process(COMMAND ${READELF} --dynamic ${PROGRAM}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${READELF} --dynamic ${PROGRAM}
     OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 if(dynamic MATCHES "libstdc\\+\\+")
-    message(FATAL_ERROR "${PROGRAM} needs libstdc++:\n${dynamic}")
+    check_failed("${PROGRAM} needs libstdc++:\n${dynamic}")
 endif()
 
-execute_process(COMMAND ${NM} ${PROGRAM}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${NM} ${PROGRAM}
     OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
 # libstdc++'s std::cout, and its std::string ABI namespace.
 if(symbols MATCHES "_ZSt4cout|_ZNSt7__cxx11")
-    message(FATAL_ERROR "${PROGRAM} holds libstdc++ symbols")
+    check_failed("${PROGRAM} holds libstdc++ symbols")
 endif()
 if(NOT symbols MATCHES "_ZNSt3__1")
-    message(FATAL_ERROR "${PROGRAM} holds no libc++ symbols: is it built on libc++?")
+    check_failed("${PROGRAM} holds no libc++ symbols: is it built on libc++?")
 endif()
-message(STATUS "${PROGRAM}: libc++ only")
+check_held("${PROGRAM}: libc++ only")

@@ -12,7 +12,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env MANWIDTH=80 LC_ALL=C.UTF-8
     ERROR_VARIABLE warnings
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT warnings STREQUAL "" OR page STREQUAL "")
-    message(FATAL_ERROR "man --warnings ${PAGE}: status ${status}\n${warnings}")
+    check_failed("man --warnings ${PAGE}: status ${status}\n${warnings}")
 endif()
 
 # The indentation of text under a section heading, which the example keeps.
@@ -34,5 +34,6 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 if(too_wide)
-    message(FATAL_ERROR "${PAGE} at MANWIDTH=80 has lines too wide:\n${too_wide}")
+    check_failed("${PAGE} at MANWIDTH=80 has lines too wide:\n${too_wide}")
 endif()
+check_held("${PAGE} renders without a warning, no line wider than 80 columns")

@@ -53,7 +53,7 @@ if(DEFINED LOCALE)
         if(temporary)
             file(REMOVE_RECURSE "${locales}")
         endif()
-        message(FATAL_ERROR "could not make ${LOCALE} with a decimal comma: localedef gave "
+        check_failed("could not make ${LOCALE} with a decimal comma: localedef gave "
             "${made}: ${made_output}; its decimal point is '${point}' ${point_errors}")
     endif()
     list(APPEND ENVIRONMENT "LOCPATH=${locales}" "LC_ALL=${LOCALE}")
@@ -116,5 +116,6 @@ endif()
 
 if(failures)
     list(JOIN COMMAND " " shown)
-    message(FATAL_ERROR "${shown}:\n${failures}")
+    check_failed("${shown}:\n${failures}")
 endif()
+check_held("the bytes and the status of '${COMMAND}' are those expected")

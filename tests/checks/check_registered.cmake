@@ -4,7 +4,10 @@
 # out with the reason (LEFT_OUT, a line each), and none is registered that
 # they do not name but for the GoogleTest cases; every registered test has a
 # timeout; and with SUITE, the suite's binary, the cases registered are
-# those it lists, each labelled `timing` for the run under contention.
+# those it lists, each labelled `timing` for the run under contention. And
+# no case skips past the suite's one skip, skip_for() in fixtures.hpp, which
+# fails a skip where skips are failures: ctest keeps GoogleTest's own mark a
+# skip whatever else a test is given.
 # Included by a script made for the test, which sets CTEST, CONFIG (the
 # configuration tested, or empty), BUILD, SOURCE (the source tree),
 # LEFT_OUT and, where the suite must be registered, SUITE.
@@ -114,9 +117,18 @@ if(DEFINED SUITE)
     endforeach()
 endif()
 
+file(GLOB_RECURSE sources RELATIVE "${SOURCE}" "${SOURCE}/tests/*.cpp" "${SOURCE}/tests/*.hpp")
+foreach(source IN LISTS sources)
+    file(STRINGS "${SOURCE}/${source}" skips REGEX "GTEST_SKIP")
+    if(skips AND NOT source STREQUAL "tests/suite/fixtures.hpp")
+        string(APPEND failures "${source} skips past skip_for() in tests/suite/fixtures.hpp: "
+            "${skips}\n")
+    endif()
+endforeach()
+
 if(failures)
-    message(FATAL_ERROR "${failures}")
+    check_failed("${failures}")
 endif()
 list(LENGTH registered plain)
 list(LENGTH cases suite)
-message(STATUS "${plain} tests and ${suite} GoogleTest cases registered, each with a timeout")
+check_held("${plain} tests and ${suite} GoogleTest cases registered, each with a timeout")

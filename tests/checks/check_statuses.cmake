@@ -160,6 +160,6 @@ if(DEFINED SIGNALS)
 endif()
 
 if(failures)
-    message(FATAL_ERROR "${failures}")
+    check_failed("${failures}")
 endif()
-message(STATUS "the man page's statuses hold")
+check_held("the man page's statuses hold")

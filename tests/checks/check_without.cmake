@@ -4,8 +4,17 @@
 # fails both ways is its own test's to show, and is only listed here; one
 # that fails only without is this check's failure, named.
 #
-#   cmake -DTESTS=<format-demo-tests> -DWITHOUT=proc|terminal|sigchld
-#         [-DLAUNCHER=<ignoring-sigchld>] [-DMOVED_TO=<path>] -P check_without.cmake
+#   TESTS     the suite, format-demo-tests
+#   WITHOUT   proc, terminal or sigchld
+#   LAUNCHER  for sigchld: the command to start the suite with, which
+#             must ignore SIGCHLD for it: shown first on PROBE, whose probe
+#             fails where SIGCHLD is ignored
+#   PROBE     for sigchld: ignoring-sigchld
+#   MOVED_TO  for a negative control, see below
+#   FILTER    the cases to run, a --gtest_filter pattern
+#   BASH      bash, which runs the cases that failed again, at once
+#   LISTED    a case that must fail both ways, and so be only listed
+# set by a script made for the test, before it includes this file.
 #
 # proc: as on a system that forbids reading another process's /proc
 # files. The harness's own test must fail and say why, and every test that
@@ -19,7 +28,7 @@
 # it is after all.
 
 include(${CMAKE_CURRENT_LIST_DIR}/suite_environment.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/skip.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/verdict.cmake)
 
 set(nowhere "${CMAKE_CURRENT_BINARY_DIR}/no-${WITHOUT}-here")
 set(suffix "")
@@ -47,12 +56,22 @@ elseif(WITHOUT STREQUAL "terminal")
     set(reason "no pseudo-terminal can be opened here \\(open [^\n]*/no-terminal-here")
     set(unable_here "no pseudo-terminal can be opened here")
 elseif(WITHOUT STREQUAL "sigchld")
-    set(launcher "${LAUNCHER}")
+    set(launcher ${LAUNCHER})
     set(condition "with SIGCHLD ignored")
     set(filter "--gtest_filter=-*Memory*")
     set(skips_fail "")
+    # The condition applied, or the check shows nothing.
+    execute_process(COMMAND ${launcher} ${PROBE} --probe
+        OUTPUT_VARIABLE probed ERROR_VARIABLE probed RESULT_VARIABLE status)
+    if(status STREQUAL "0" OR NOT probed MATCHES "SIGCHLD is ignored")
+        check_failed("'${launcher}' did not start the suite with SIGCHLD ignored: its probe gave "
+            "${status}: ${probed}")
+    endif()
 else()
     message(FATAL_ERROR "WITHOUT is proc, terminal or sigchld, not '${WITHOUT}'")
+endif()
+if(DEFINED FILTER)
+    set(filter "--gtest_filter=${FILTER}")
 endif()
 suite_environment(unset)
 
@@ -64,22 +83,9 @@ function(case_name case out)
     set(${out} "${CMAKE_MATCH_1}.${name}" PARENT_SCOPE)
 endfunction()
 
-# Runs the suite, or the cases of FILTER, with the environment and launcher
-# given, and sets <prefix>_failed, <prefix>_cases (each case's element of
-# the report) and <prefix>_output.
-#   run_suite(<prefix> <report> <filter> <launcher> <variable=value>...)
-function(run_suite prefix report filter launcher)
-    file(REMOVE "${report}")
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env ${unset} ${skips_fail} ${ARGN}
-            ${launcher} ${TESTS} ${filter} --gtest_output=xml:${report}
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE output
-        RESULT_VARIABLE status
-        TIMEOUT 140)
-    if(NOT EXISTS "${report}")
-        message(FATAL_ERROR "the suite wrote no report; status ${status}, output:\n${output}")
-    endif()
+# Reads a report of the suite into <prefix>_failed (the cases that failed)
+# and <prefix>_cases (each case's element of the report).
+function(read_report prefix report)
     file(READ "${report}" xml)
     string(REPLACE ";" "," xml "${xml}")
     string(REPLACE "<testcase " ";<testcase " cases "${xml}")
@@ -93,7 +99,76 @@ function(run_suite prefix report filter launcher)
     endforeach()
     set(${prefix}_failed "${failed}" PARENT_SCOPE)
     set(${prefix}_cases "${cases}" PARENT_SCOPE)
+endfunction()
+
+# The bounds: a program that hangs or spins fails each case it hangs in
+# after the harness's own patience, and the check with it, well within two
+# minutes; the suite, which takes seconds, is never waited out twice.
+set(suite_patience 80)
+set(rerun_patience 30)
+math(EXPR rerun_backstop "${rerun_patience} + 10")
+
+# Runs the suite, or the cases of FILTER, with the environment and launcher
+# given, and sets <prefix>_failed, <prefix>_cases and <prefix>_output.
+#   run_suite(<prefix> <report> <filter> <launcher> <variable=value>...)
+function(run_suite prefix report filter launcher)
+    file(REMOVE "${report}")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env ${unset} ${skips_fail} ${ARGN}
+            ${launcher} ${TESTS} ${filter} --gtest_output=xml:${report}
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output
+        RESULT_VARIABLE status
+        TIMEOUT ${suite_patience})
+    if(NOT EXISTS "${report}")
+        message(FATAL_ERROR "the suite ${condition} wrote no report (status ${status}; within "
+            "${suite_patience} s it takes seconds): a program that hangs is its own cases' to "
+            "show; output:\n${output}")
+    endif()
+    read_report(read "${report}")
+    set(${prefix}_failed "${read_failed}" PARENT_SCOPE)
+    set(${prefix}_cases "${read_cases}" PARENT_SCOPE)
     set(${prefix}_output "${output}" PARENT_SCOPE)
+endfunction()
+
+# Runs each of the cases given again as usual, all at once, so that a
+# program that hangs in them is waited for once, and sets usual_failed: the
+# cases that failed, or wrote no report.
+#   rerun_each(<folder> <case>...)
+function(rerun_each folder)
+    file(REMOVE_RECURSE "${folder}")
+    file(MAKE_DIRECTORY "${folder}")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env ${unset} ${skips_fail} ${BASH} -c [[
+            tests=$1 folder=$2 patience=$3
+            shift 3
+            i=0
+            for case; do
+                i=$((i + 1))
+                timeout "$patience" "$tests" --gtest_filter="$case" \
+                    --gtest_output=xml:"$folder/$i.xml" >"$folder/$i.log" 2>&1 &
+            done
+            wait]] rerun ${TESTS} ${folder} ${rerun_patience} ${ARGN}
+        OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status
+        TIMEOUT ${rerun_backstop})
+    # A rerun that did not run would excuse every case.
+    if(NOT status STREQUAL "0")
+        message(FATAL_ERROR "the cases could not be run again as usual (${status}): ${output}")
+    endif()
+    set(failed "")
+    set(index 0)
+    foreach(case IN LISTS ARGN)
+        math(EXPR index "${index} + 1")
+        if(NOT EXISTS "${folder}/${index}.log")
+            message(FATAL_ERROR "${case} was not run again as usual")
+        elseif(NOT EXISTS "${folder}/${index}.xml")
+            list(APPEND failed "${case}")
+            continue()
+        endif()
+        read_report(one "${folder}/${index}.xml")
+        list(APPEND failed ${one_failed})
+    endforeach()
+    set(usual_failed "${failed}" PARENT_SCOPE)
 endfunction()
 
 run_suite(under "${CMAKE_CURRENT_BINARY_DIR}/without-${WITHOUT}${suffix}.xml" "${filter}"
@@ -145,10 +220,9 @@ if(property AND skipped LESS 10)
 endif()
 
 # The cases that failed, run again as usual.
+set(usual_failed "")
 if(under_failed)
-    list(JOIN under_failed ":" again)
-    run_suite(usual "${CMAKE_CURRENT_BINARY_DIR}/with-${WITHOUT}${suffix}.xml"
-        "--gtest_filter=${again}" "")
+    rerun_each("${CMAKE_CURRENT_BINARY_DIR}/with-${WITHOUT}${suffix}" ${under_failed})
     set(only_under ${under_failed})
     if(usual_failed)
         list(REMOVE_ITEM only_under ${usual_failed})
@@ -162,7 +236,11 @@ if(under_failed)
     endif()
 endif()
 
-if(problems)
-    message(FATAL_ERROR "${problems}the suite's output ${condition}:\n${under_output}")
+if(DEFINED LISTED AND NOT LISTED IN_LIST usual_failed)
+    string(APPEND problems "${LISTED} was to fail both ways, and so be listed\n")
 endif()
-message(STATUS "the suite ${condition} changes nothing it should not")
+
+if(problems)
+    check_failed("${problems}the suite's output ${condition}:\n${under_output}")
+endif()
+check_held("the suite ${condition} changes nothing it should not")

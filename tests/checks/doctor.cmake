@@ -28,14 +28,16 @@ function(doctor variable find replace)
     set(${variable} "${CONTROL_WORK}/${name}" PARENT_SCOPE)
 endfunction()
 
-# A copy of the source tree at <source>, without its build folders, made
-# anew at <copy>; for doctor_tree() and for the checks that run the tree's
-# own scripts in a copy.
+# A copy of the source tree at <source>, made anew at <copy>: all of it but
+# its build folders and git's own, as .ci/copy-tree.sh copies it; for
+# doctor_tree() and for the checks that run the tree's own scripts in a
+# copy.
 function(copy_source_tree source copy)
     file(REMOVE_RECURSE "${copy}")
     file(MAKE_DIRECTORY "${copy}")
-    foreach(part .ci CMakeLists.txt CMakePresets.json LICENSE README.md CHANGELOG.md
-            bench cmake doc src tests)
+    file(GLOB parts LIST_DIRECTORIES true RELATIVE "${source}" "${source}/*" "${source}/.*")
+    list(REMOVE_ITEM parts build .git)
+    foreach(part IN LISTS parts)
         file(COPY "${source}/${part}" DESTINATION "${copy}")
     endforeach()
 endfunction()

@@ -27,10 +27,13 @@ function(read_elf program)
     if(NOT READELF)
         message(FATAL_ERROR "no readelf to read ${program} with")
     endif()
-    execute_process(COMMAND ${READELF} --file-header --program-headers --wide ${program}
+    # In the C locale: binutils translates the field names.
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
+            ${READELF} --file-header --program-headers --wide ${program}
         OUTPUT_VARIABLE headers ERROR_VARIABLE errors RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT headers MATCHES "Class: +ELF(32|64)\n")
-        message(FATAL_ERROR "${program} is not an ELF file: ${errors}")
+        check_failed("${program} is not an ELF file: ${READELF} gave ${status}: ${errors}")
     endif()
     set(bits "${CMAKE_MATCH_1}-bit")
     string(REGEX MATCH "Data: +[^\n]*(little|big) endian" order "${headers}")

@@ -177,54 +177,6 @@ else()
         statuses-rejects-a-status-no-run-gives statuses-rejects-a-page-without-memory-exhaustion)
 endif()
 
-# The documents: the examples in the README and the man page hold the lines
-# the program writes, the man page the reports, the README's option table
-# the options the build has, and the man page and the change log carry the
-# project's version and release date.
-set(documents
-    "set(EXPECTED [==[${expected_output}]==])"
-    "set(REPORTS [==[${expected_reports}]==])"
-    "set(README [==[${PROJECT_SOURCE_DIR}/README.md]==])"
-    "set(MAN_PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
-    "set(CHANGELOG [==[${PROJECT_SOURCE_DIR}/CHANGELOG.md]==])"
-    "set(VERSION ${FORMAT_DEMO_VERSION})"
-    "set(RELEASED_VERSION ${PROJECT_VERSION})"
-    "set(RELEASE_DATE ${FORMAT_DEMO_RELEASE_DATE})"
-    "set(TOOLCHAINS [==[${PROJECT_SOURCE_DIR}/cmake/toolchains]==])"
-    "set(NATIVE_ARCH ${native_arch})"
-    "set(CMAKE_LISTS [==[${PROJECT_SOURCE_DIR}/CMakeLists.txt]==])"
-    "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])"
-    "set(PROVISION [==[${PROJECT_SOURCE_DIR}/.ci/provision]==])"
-    "set(BENCH_README [==[${PROJECT_SOURCE_DIR}/bench/README.md]==])"
-    "set(TESTS [==[${CMAKE_CURRENT_SOURCE_DIR}]==])")
-add_script_test(documents check_documents.cmake ${documents})
-string(REGEX MATCH "[^\n]*\n" first_line "${output_text}")
-string(STRIP "${first_line}" first_line)
-add_negative_control(documents-rejects-another-example "README.md: the example shows"
-    check_documents.cmake ${documents}
-    "doctor(README [==[\n${first_line}\n]==] [==[\nX${first_line}\n]==])")
-add_negative_control(documents-rejects-another-report "does not give '.* as the program writes"
-    check_documents.cmake ${documents}
-    "doctor(REPORTS [==[${no_space}]==] [==[${no_space}X]==])")
-add_negative_control(documents-rejects-an-option-without-a-row "no option row"
-    check_documents.cmake ${documents}
-    "doctor(CMAKE_LISTS [==[option(FORMAT_DEMO_BENCHMARK]==] [==[option(FORMAT_DEMO_BENCHMARKS]==])")
-add_negative_control(documents-rejects-another-proof-of-a-row "should end '\\| compiled only"
-    check_documents.cmake ${documents}
-    "doctor(README [==[| compiled only |]==] [==[| run under qemu-user |]==])")
-add_negative_control(documents-rejects-another-version "does not give version 0.0.0"
-    check_documents.cmake ${documents} "set(VERSION 0.0.0)")
-# A release's version with changes still listed as unreleased.
-add_negative_control(documents-rejects-a-release-with-changes-unreleased
-    "a release, but .* lists changes under `## Unreleased`"
-    check_documents.cmake ${documents} "set(VERSION ${PROJECT_VERSION})")
-add_negative_control(documents-rejects-a-package-ci-lacks
-    "tells a reader to install no-such-package, which is not in" check_documents.cmake
-    ${documents} "doctor(README [==[ libc++-14-dev lld\n]==] [==[ libc++-14-dev lld no-such-package\n]==])")
-add_negative_control(documents-rejects-a-test-without-a-row "has no row for `documents`"
-    check_documents.cmake ${documents}
-    "doctor(CONTRIBUTING [==[| `documents` (]==] [==[| `the-documents` (]==])")
-
 # A distribution's flags win over the project's default build type; shown
 # by configuring the project anew, with this build's compiler.
 if(NOT CMAKE_CROSSCOMPILING)
@@ -252,25 +204,6 @@ else()
         build-flags-rejects-a-build-type-over-the-builders-flags)
 endif()
 
-find_program(FORMAT_DEMO_MAN man)
-if(FORMAT_DEMO_MAN)
-    set(man_page
-        "set(MAN [==[${FORMAT_DEMO_MAN}]==])"
-        "set(PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
-        "set(EXPECTED [==[${expected_output}]==])")
-    add_script_test(man-page check_man_page.cmake ${man_page})
-    string(REPEAT "wide" 25 wide)
-    add_negative_control(man-page-rejects-a-warning "man --warnings"
-        check_man_page.cmake ${man_page}
-        "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.XQ\n.SH EXIT STATUS\n]==])")
-    add_negative_control(man-page-rejects-a-wide-line "has lines too wide"
-        check_man_page.cmake ${man_page}
-        "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.nf\n${wide}\n.fi\n.SH EXIT STATUS\n]==])")
-else()
-    message(STATUS "format-demo: no man(1) found; the man page is not rendered in a test")
-    left_out("no man(1)" man-page man-page-rejects-a-warning man-page-rejects-a-wide-line)
-endif()
-
 if(FORMAT_DEMO_LIBCXX)
     set(libcxx_only
         "set(NM [==[${CMAKE_NM}]==])"
@@ -288,6 +221,11 @@ if(FORMAT_DEMO_LIBCXX)
         add_negative_control(links-no-libstdcxx-rejects-libstdcxx
             "(needs|holds) libstdc\\+\\+" check_links_no_libstdcxx.cmake ${libcxx_only}
             "set(PROGRAM [==[$<TARGET_FILE:format-demo-on-libstdcxx>]==])")
+    elseif(FORMAT_DEMO_FAIL_ON_SKIP)
+        # A machine that has what the tests need builds on both libraries.
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} builds no program on libstdc++ here "
+            "('${other_library}'), so links-no-libstdcxx has no control "
+            "(Debian: apt-get install g++)")
     else()
         left_out("${CMAKE_CXX_COMPILER} builds no program on libstdc++ here"
             links-no-libstdcxx-rejects-libstdcxx)
@@ -296,52 +234,164 @@ else()
     left_out("FORMAT_DEMO_LIBCXX is off" links-no-libstdcxx links-no-libstdcxx-rejects-libstdcxx)
 endif()
 
-# Each registered test, the GoogleTest cases among them, and each test this
-# file names registered or left out; every test with a timeout.
-set(registered_tests
-    "set(CTEST [==[${CMAKE_CTEST_COMMAND}]==])"
-    "set(CONFIG [==[$<CONFIG>]==])"
-    "set(BUILD [==[${PROJECT_BINARY_DIR}]==])"
-    "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
-    "set(LEFT_OUT [==[${CMAKE_CURRENT_BINARY_DIR}/left-out.txt]==])")
-set(suite_listed "")
-if(FORMAT_DEMO_GTEST_SUITE STREQUAL "ON" AND NOT CMAKE_CROSSCOMPILING)
-    set(suite_listed "set(SUITE [==[$<TARGET_FILE:format-demo-tests>]==])")
-endif()
-add_script_test(registered-tests check_registered.cmake ${registered_tests} ${suite_listed})
-# A test renamed in the sources alone is, under its new name, named and not
-# registered, and under its old one registered and not named; and a reason
-# given for a longer name excuses neither.
-set(renamed "doctor_tree(SOURCE tests/checks/tests.cmake [==[add_script_test(documents ]==] [==[add_script_test(documents-twice ]==])")
-add_negative_control(registered-tests-rejects-a-test-dropped
-    "documents-twice is named in .* but neither registered"
-    check_registered.cmake ${registered_tests} "${renamed}")
-add_negative_control(registered-tests-rejects-a-test-not-named
-    "documents is registered, but no file in .* names it"
-    check_registered.cmake ${registered_tests} "${renamed}")
-add_negative_control(registered-tests-rejects-a-reason-for-a-longer-name
-    "documents-twice is named in .* but neither registered"
-    check_registered.cmake ${registered_tests} "${renamed}"
-    # A bracket argument drops a line break it begins with: the second stays.
-    "doctor(LEFT_OUT [==[\n\n]==] [==[\n\ndocuments-twice-over: a longer name's reason\n]==])")
-
-# The runner every control passes through, held to what it is for outside
-# itself; its own control, a runner that lets a passing command by.
-set(runner "set(NEGATIVE_CONTROL [==[${checks}/negative_control.cmake]==])")
-add_script_test(negative-controls-run-as-they-must check_negative_control.cmake "${runner}")
-add_negative_control(negative-controls-run-as-they-must-rejects-a-runner-that-passes
-    "a command that succeeds: the runner passed" check_negative_control.cmake "${runner}"
-    "doctor(NEGATIVE_CONTROL [==[if(status STREQUAL \"0\")]==] [==[if(FALSE)]==])")
-
-# With FORMAT_DEMO_FAIL_ON_SKIP, a skip forced on purpose fails, whichever
-# way the test is written: a CMake-run check here, and a GoogleTest case
-# (suite/tests.cmake). Each is run by ctest itself, as the run it stands in
-# for is (forced_ctest, ../CMakeLists.txt).
-set(forced_skip_tests skip-forced-in-a-check skips-fail-in-a-check)
-if(FORMAT_DEMO_FAIL_ON_SKIP)
-    add_script_test(skip-forced-in-a-check check_forced_skip.cmake)
-    add_control(skips-fail-in-a-check "skip-forced-in-a-check [.]+[*]+Failed"
-        ${forced_ctest} -R "^skip-forced-in-a-check$")
+# A link with a start-up ordering takes the one for the C++ library the
+# program holds; shown to reject the other library's.
+if(FORMAT_DEMO_STARTUP_ORDER)
+    set(startup_order
+        "set(PROGRAM [==[$<TARGET_FILE:format-demo>]==])"
+        "set(NM [==[${CMAKE_NM}]==])")
+    add_script_test(startup-order-fits check_startup_order.cmake ${startup_order}
+        "set(ORDER [==[$<TARGET_PROPERTY:format-demo,FORMAT_DEMO_STARTUP_ORDER_FILE>]==])")
+    set(other_order libstdc++)
+    if(format_demo_cxx_library STREQUAL "libstdc++")
+        set(other_order libc++)
+    endif()
+    string(REPLACE "+" "[+]" expect
+        "holds ${format_demo_cxx_library}, but was linked with startup-order-${other_order}.txt")
+    add_negative_control(startup-order-fits-rejects-the-other-librarys "${expect}"
+        check_startup_order.cmake ${startup_order}
+        "set(ORDER [==[${PROJECT_SOURCE_DIR}/bench/startup-order-${other_order}.txt]==])")
 else()
-    left_out("FORMAT_DEMO_FAIL_ON_SKIP is off" ${forced_skip_tests})
+    left_out("FORMAT_DEMO_STARTUP_ORDER is off" startup-order-fits
+        startup-order-fits-rejects-the-other-librarys)
+endif()
+
+# The checks that hold the tree to itself, with FORMAT_DEMO_TREE_CHECKS:
+# its documents, its man page's rendering, its tests' registration, the
+# controls' runner and the skips. A package's build judges the program.
+set(tree_tests documents documents-rejects-another-example documents-rejects-another-report
+    documents-rejects-an-option-without-a-row documents-rejects-another-proof-of-a-row
+    documents-rejects-another-version documents-rejects-a-release-with-changes-unreleased
+    documents-rejects-a-package-ci-lacks documents-rejects-a-test-without-a-row man-page
+    man-page-rejects-a-warning man-page-rejects-a-wide-line registered-tests
+    registered-tests-rejects-a-test-dropped registered-tests-rejects-a-test-not-named
+    registered-tests-rejects-a-reason-for-a-longer-name
+    registered-tests-rejects-a-skip-past-the-fixtures run-check-gives-each-verdict
+    run-check-gives-each-verdict-rejects-a-runner-that-takes-silence skip-forced-in-a-check
+    skips-fail-in-a-check)
+if(NOT FORMAT_DEMO_TREE_CHECKS)
+    left_out("FORMAT_DEMO_TREE_CHECKS is off" ${tree_tests})
+else()
+    # The documents: the examples in the README and the man page hold the lines
+    # the program writes, the man page the reports, the README's option table
+    # the options the build has, and the man page and the change log carry the
+    # project's version and release date.
+    set(documents
+        "set(EXPECTED [==[${expected_output}]==])"
+        "set(REPORTS [==[${expected_reports}]==])"
+        "set(README [==[${PROJECT_SOURCE_DIR}/README.md]==])"
+        "set(MAN_PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
+        "set(CHANGELOG [==[${PROJECT_SOURCE_DIR}/CHANGELOG.md]==])"
+        "set(VERSION ${FORMAT_DEMO_VERSION})"
+        "set(RELEASED_VERSION ${PROJECT_VERSION})"
+        "set(RELEASE_DATE ${FORMAT_DEMO_RELEASE_DATE})"
+        "set(TOOLCHAINS [==[${PROJECT_SOURCE_DIR}/cmake/toolchains]==])"
+        "set(NATIVE_ARCH ${native_arch})"
+        "set(CMAKE_LISTS [==[${PROJECT_SOURCE_DIR}/CMakeLists.txt]==])"
+        "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])"
+        "set(PROVISION [==[${PROJECT_SOURCE_DIR}/.ci/provision]==])"
+        "set(BENCH_README [==[${PROJECT_SOURCE_DIR}/bench/README.md]==])"
+        "set(TESTS [==[${CMAKE_CURRENT_SOURCE_DIR}]==])")
+    add_script_test(documents check_documents.cmake ${documents})
+    string(REGEX MATCH "[^\n]*\n" first_line "${output_text}")
+    string(STRIP "${first_line}" first_line)
+    add_negative_control(documents-rejects-another-example "README.md: the example shows"
+        check_documents.cmake ${documents}
+        "doctor(README [==[\n${first_line}\n]==] [==[\nX${first_line}\n]==])")
+    add_negative_control(documents-rejects-another-report "does not give '.* as the program writes"
+        check_documents.cmake ${documents}
+        "doctor(REPORTS [==[${no_space}]==] [==[${no_space}X]==])")
+    add_negative_control(documents-rejects-an-option-without-a-row "no option row"
+        check_documents.cmake ${documents}
+        "doctor(CMAKE_LISTS [==[option(FORMAT_DEMO_BENCHMARK]==] [==[option(FORMAT_DEMO_BENCHMARKS]==])")
+    add_negative_control(documents-rejects-another-proof-of-a-row "should end '\\| compiled only"
+        check_documents.cmake ${documents}
+        "doctor(README [==[| compiled only |]==] [==[| run under qemu-user |]==])")
+    add_negative_control(documents-rejects-another-version "does not give version 0.0.0"
+        check_documents.cmake ${documents} "set(VERSION 0.0.0)")
+    # A release's version with changes still listed as unreleased.
+    add_negative_control(documents-rejects-a-release-with-changes-unreleased
+        "a release, but .* lists changes under `## Unreleased`"
+        check_documents.cmake ${documents} "set(VERSION ${PROJECT_VERSION})")
+    add_negative_control(documents-rejects-a-package-ci-lacks
+        "tells a reader to install no-such-package, which is not in" check_documents.cmake
+        ${documents} "doctor(README [==[ libc++-14-dev lld\n]==] [==[ libc++-14-dev lld no-such-package\n]==])")
+    add_negative_control(documents-rejects-a-test-without-a-row "has no row for `documents`"
+        check_documents.cmake ${documents}
+        "doctor(CONTRIBUTING [==[| `documents` (]==] [==[| `the-documents` (]==])")
+
+    find_program(FORMAT_DEMO_MAN man)
+    if(FORMAT_DEMO_MAN)
+        set(man_page
+            "set(MAN [==[${FORMAT_DEMO_MAN}]==])"
+            "set(PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
+            "set(EXPECTED [==[${expected_output}]==])")
+        add_script_test(man-page check_man_page.cmake ${man_page})
+        string(REPEAT "wide" 25 wide)
+        add_negative_control(man-page-rejects-a-warning "man --warnings"
+            check_man_page.cmake ${man_page}
+            "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.XQ\n.SH EXIT STATUS\n]==])")
+        add_negative_control(man-page-rejects-a-wide-line "has lines too wide"
+            check_man_page.cmake ${man_page}
+            "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.nf\n${wide}\n.fi\n.SH EXIT STATUS\n]==])")
+    else()
+        message(STATUS "format-demo: no man(1) found; the man page is not rendered in a test")
+        left_out("no man(1)" man-page man-page-rejects-a-warning man-page-rejects-a-wide-line)
+    endif()
+
+    # Each registered test, the GoogleTest cases among them, and each test this
+    # file names registered or left out; every test with a timeout.
+    set(registered_tests
+        "set(CTEST [==[${CMAKE_CTEST_COMMAND}]==])"
+        "set(CONFIG [==[$<CONFIG>]==])"
+        "set(BUILD [==[${PROJECT_BINARY_DIR}]==])"
+        "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
+        "set(LEFT_OUT [==[${CMAKE_CURRENT_BINARY_DIR}/left-out.txt]==])")
+    set(suite_listed "")
+    if(FORMAT_DEMO_GTEST_SUITE STREQUAL "ON" AND NOT CMAKE_CROSSCOMPILING)
+        set(suite_listed "set(SUITE [==[$<TARGET_FILE:format-demo-tests>]==])")
+    endif()
+    add_script_test(registered-tests check_registered.cmake ${registered_tests} ${suite_listed})
+    # A test renamed in the sources alone is, under its new name, named and not
+    # registered, and under its old one registered and not named; and a reason
+    # given for a longer name excuses neither.
+    set(renamed "doctor_tree(SOURCE tests/checks/tests.cmake [==[add_script_test(documents ]==] [==[add_script_test(documents-twice ]==])")
+    add_negative_control(registered-tests-rejects-a-test-dropped
+        "documents-twice is named in .* but neither registered"
+        check_registered.cmake ${registered_tests} "${renamed}")
+    add_negative_control(registered-tests-rejects-a-test-not-named
+        "documents is registered, but no file in .* names it"
+        check_registered.cmake ${registered_tests} "${renamed}")
+    add_negative_control(registered-tests-rejects-a-skip-past-the-fixtures
+        "tests/suite/skip_test.cpp skips past skip_for" check_registered.cmake
+        ${registered_tests} "doctor_tree(SOURCE tests/suite/skip_test.cpp [==[skip_for(]==] [==[GTEST_SKIP() << (]==])")
+    add_negative_control(registered-tests-rejects-a-reason-for-a-longer-name
+        "documents-twice is named in .* but neither registered"
+        check_registered.cmake ${registered_tests} "${renamed}"
+        # A bracket argument drops a line break it begins with: the second stays.
+        "doctor(LEFT_OUT [==[\n\n]==] [==[\n\ndocuments-twice-over: a longer name's reason\n]==])")
+
+    # The runner that gives every check and control its verdict, held to
+    # what it is for outside itself; its own control, a runner that lets a
+    # check that never said it held pass.
+    set(runner "set(RUN_CHECK [==[${checks}/run_check.cmake]==])")
+    add_script_test(run-check-gives-each-verdict check_run_check.cmake "${runner}")
+    add_negative_control(run-check-gives-each-verdict-rejects-a-runner-that-takes-silence
+        "a check that succeeds without saying it held: the runner passed" check_run_check.cmake
+        "${runner}" "doctor(RUN_CHECK [==[elseif(said EQUAL -1)]==] [==[elseif(FALSE)]==])"
+        # The copy reads the marks from beside it.
+        "file(COPY_FILE [==[${checks}/verdict.cmake]==] [==[${CMAKE_CURRENT_BINARY_DIR}/run-check-gives-each-verdict-rejects-a-runner-that-takes-silence/verdict.cmake]==])")
+
+    # With FORMAT_DEMO_FAIL_ON_SKIP, a skip forced on purpose fails, whichever
+    # way the test is written: a CMake-run check here, and a GoogleTest case
+    # (suite/tests.cmake). Each is run by ctest itself, as the run it stands in
+    # for is (forced_ctest, ../CMakeLists.txt).
+    set(forced_skip_tests skip-forced-in-a-check skips-fail-in-a-check)
+    if(FORMAT_DEMO_FAIL_ON_SKIP)
+        add_script_test(skip-forced-in-a-check check_forced_skip.cmake)
+        add_control(skips-fail-in-a-check "skip-forced-in-a-check [.]+[*]+Failed"
+            ${forced_ctest} -R "^skip-forced-in-a-check$")
+    else()
+        left_out("FORMAT_DEMO_FAIL_ON_SKIP is off" ${forced_skip_tests})
+    endif()
 endif()

@@ -13,6 +13,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace format_demo::test::harness {
@@ -73,6 +74,11 @@ struct Terminal {
     std::string path;
 };
 Terminal open_terminal();
+
+// Whether a negative control has switched off one of the harness's guards
+// (FORMAT_DEMO_TEST_UNGUARDED names them, by commas), to show that a test
+// fails without it.
+bool unguarded(std::string_view guard);
 
 // A small file of /proc/PID, whole; empty when it cannot be read, with
 // errno saying why.

@@ -22,11 +22,6 @@
 
 namespace format_demo::test {
 namespace harness {
-namespace {
-
-// Whether a negative control has switched off one of the guards below
-// (FORMAT_DEMO_TEST_UNGUARDED names them), to show that a test fails
-// without it.
 bool unguarded(std::string_view guard)
 {
     static const std::string off = [] {
@@ -35,6 +30,8 @@ bool unguarded(std::string_view guard)
     }();
     return off.find("," + std::string(guard) + ",") != std::string::npos;
 }
+
+namespace {
 
 // "syscall" holds the number of the system call the process sleeps in and
 // then its arguments, or "running" when it is not asleep.

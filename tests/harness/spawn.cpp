@@ -128,12 +128,14 @@ private:
 // and a write past a file-size limit with EFBIG, not kill it; a program
 // spawned with one of these or SIGHUP to stay ignored inherits it so.
 // SIGCHLD goes back to its default: ignored, as a launcher may leave it,
-// the kernel reaps the program itself and waitpid finds no child.
+// the kernel reaps the program itself and waitpid finds no child (unless a
+// control leaves it so: the "sigchld" guard).
 void set_signal_actions()
 {
-    static const bool set =
-        std::signal(SIGPIPE, SIG_IGN) != SIG_ERR && std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
-        std::signal(SIGHUP, SIG_IGN) != SIG_ERR && std::signal(SIGCHLD, SIG_DFL) != SIG_ERR;
+    static const bool set = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR &&
+                            std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+                            std::signal(SIGHUP, SIG_IGN) != SIG_ERR &&
+                            (unguarded("sigchld") || std::signal(SIGCHLD, SIG_DFL) != SIG_ERR);
     if (!set) {
         throw std::runtime_error("cannot ignore SIGPIPE, SIGXFSZ and SIGHUP, or default SIGCHLD");
     }

@@ -44,14 +44,29 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
     set_tests_properties(ci-run-fails-with-its-step PROPERTIES
         FAIL_REGULAR_EXPRESSION "went on after a failed command|fails-on-purpose passed")
 
+    # CI takes a build's skips as failures only where its cache has the
+    # option on.
+    set(skips_fail ${FORMAT_DEMO_BASH} -c [[source .ci/skips-fail.sh && skips_fail "$1"]] skips-fail)
+    foreach(value ON OFF)
+        file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/skips-fail-${value}/CMakeCache.txt
+            "FORMAT_DEMO_FAIL_ON_SKIP:BOOL=${value}\n")
+    endforeach()
+    add_test(NAME ci-skips-fail-takes-on COMMAND ${skips_fail}
+        ${CMAKE_CURRENT_BINARY_DIR}/skips-fail-ON WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    add_control(ci-skips-fail-takes-on-rejects-off "skips-fail-OFF has FORMAT_DEMO_FAIL_ON_SKIP off"
+        ${skips_fail} ${CMAKE_CURRENT_BINARY_DIR}/skips-fail-OFF)
+    set_tests_properties(ci-skips-fail-takes-on-rejects-off PROPERTIES
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+
     # And every step with a failing command, wherever it stands.
     set(ci_steps
         "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
-        "set(BASH [==[${FORMAT_DEMO_BASH}]==])")
+        "set(BASH [==[${FORMAT_DEMO_BASH}]==])"
+        "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])")
     add_script_test(ci-steps-fail-with-their-commands check_ci_steps.cmake ${ci_steps}
         "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps]==])")
     add_negative_control(ci-steps-fail-with-their-commands-rejects-errexit-off
-        "passed with cmake and ctest failing" check_ci_steps.cmake ${ci_steps}
+        "passed with its call [0-9]+ failing" check_ci_steps.cmake ${ci_steps}
         "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-errexit]==])"
         "doctor_tree(SOURCE .ci/run [==[set -euo pipefail]==] [==[set -uo pipefail]==])")
     add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-undeclared
@@ -66,7 +81,19 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         "a ctest run that passes with no tests" check_ci_steps.cmake ${ci_steps}
         "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-no-tests]==])"
         "doctor_tree(SOURCE tests/suite/contention.sh [==[ -j 12 --output-on-failure --no-tests=error]==] [==[ -j 12 --output-on-failure]==])")
+    # A later call's failure, swallowed where no text shows it.
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
+        "multi-config passed with its call [0-9]+ failing: ctest" check_ci_steps.cmake ${ci_steps}
+        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-later-call]==])"
+        "doctor_tree(SOURCE .ci/run [==[        ctest --test-dir \"$build\" -C]==] [==[        ! ctest --test-dir \"$build\" -C]==])")
+    # A step taken out of the full run, and so out of --list.
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-left-out
+        "says a full run takes the steps .* but .ci/run --list gives" check_ci_steps.cmake
+        ${ci_steps} "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-left-out]==])"
+        "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[extra bench \"]==])")
     set_tests_properties(ci-steps-fail-with-their-commands
+        ci-steps-fail-with-their-commands-rejects-a-step-left-out
+        ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
         ci-steps-fail-with-their-commands-rejects-errexit-off
         ci-steps-fail-with-their-commands-rejects-a-step-undeclared
         ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
@@ -77,5 +104,8 @@ else()
         ci-steps-fail-with-their-commands ci-steps-fail-with-their-commands-rejects-errexit-off
         ci-steps-fail-with-their-commands-rejects-a-step-undeclared
         ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests)
+        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
+        ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
+        ci-steps-fail-with-their-commands-rejects-a-step-left-out ci-skips-fail-takes-on
+        ci-skips-fail-takes-on-rejects-off)
 endif()

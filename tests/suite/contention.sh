@@ -56,9 +56,10 @@ if ((${#cpus[@]} == 2)) && command -v taskset >/dev/null; then
 fi
 
 # A case left unlabelled would be left out here, unseen.
-unlabelled=$(comm -23 \
-    <("$tests" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }' | sort) \
-    <(ctest --test-dir "$tests_dir" -L timing -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort))
+# Each list taken first: a failure inside <(...) would go unseen.
+listed=$("$tests" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }' | sort)
+labelled_names=$(ctest --test-dir "$tests_dir" -L timing -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort)
+unlabelled=$(comm -23 <(echo "$listed") <(echo "$labelled_names"))
 if [[ -n "$unlabelled" ]]; then
     echo "contention.sh: cases the suite lists but that are not labelled timing:" >&2
     echo "$unlabelled" >&2

@@ -3,7 +3,10 @@
 # /proc, so it runs natively on Linux. A cross build for Linux compiles it,
 # as a native build on that architecture would, but does not run it: its
 # harness needs the target's own kernel, which an emulator does not give.
-set(suite_tests suite-with-sigchld-ignored ignoring-sigchld-probe ignoring-sigchld-probe-under-it
+set(suite_tests suite-with-sigchld-ignored suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
+    suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
+    suite-with-sigchld-ignored-lists-a-case-failing-both-ways ignoring-sigchld-probe
+    ignoring-sigchld-probe-under-it
     harness-without-proc harness-without-terminal harness-without-proc-rejects-a-suite-that-sees
     harness-without-terminal-rejects-tests-that-run harness-guard-descriptor-needed
     harness-guard-queue-needed harness-guard-reads-needed skips-fail-in-the-suite
@@ -126,13 +129,26 @@ if(NOT suite_left_out)
 endif()
 
 if(suite_runs)
-
     # Cases name themselves, and print their fields when they fail. Each runs the
     # program as a process of its own and judges it by what it sees of it over
     # time, nearly all through /proc: labelled `timing`, for the run under
     # contention (suite/contention.sh) to repeat.
+    # The cases that judge the harness against its stand-in, and the skip
+    # shown to fail, hold the tree to itself (below).
+    set(maintainers_cases "")
+    if(NOT FORMAT_DEMO_TREE_CHECKS)
+        set(maintainers_cases TEST_FILTER "-Harness*:Skips.*")
+    endif()
     gtest_discover_tests(format-demo-tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-        PROPERTIES TIMEOUT ${timeout} LABELS timing ${cases_skips_fail})
+        ${maintainers_cases} PROPERTIES TIMEOUT ${timeout} LABELS timing ${cases_skips_fail})
+endif()
+
+# The harness's own guards and conditions, and the runs of the suite that
+# show a skip and a failing repeat fail: the maintainer's, with
+# FORMAT_DEMO_TREE_CHECKS (checks/tests.cmake).
+if(suite_runs AND NOT FORMAT_DEMO_TREE_CHECKS)
+    left_out("FORMAT_DEMO_TREE_CHECKS is off" ${suite_tests})
+elseif(suite_runs)
 
     # The suite started with SIGCHLD ignored, as a launcher may leave it: the
     # harness sets the actions it depends on itself. The launcher is shown to
@@ -151,16 +167,18 @@ if(suite_runs)
     # that watch the program skip; where no pseudo-terminal can be opened, those
     # on a terminal skip: shown here by pointing the harness elsewhere. Each
     # judges only what its condition changes (check_without.cmake).
+    set(suite_named "set(TESTS [==[$<TARGET_FILE:format-demo-tests>]==])"
+        "set(BASH [==[${FORMAT_DEMO_BASH}]==])")
+    set(without_proc ${suite_named} "set(WITHOUT proc)")
+    set(without_terminal ${suite_named} "set(WITHOUT terminal)")
+    set(without_sigchld ${suite_named} "set(WITHOUT sigchld)"
+        "set(PROBE [==[$<TARGET_FILE:ignoring-sigchld>]==])")
+    set(ignoring "set(LAUNCHER [==[$<TARGET_FILE:ignoring-sigchld>]==])")
     function(add_without_test name without)
-        add_test(NAME ${name}
-            COMMAND ${CMAKE_COMMAND}
-                -DTESTS=$<TARGET_FILE:format-demo-tests>
-                -DWITHOUT=${without}
-                -DLAUNCHER=$<TARGET_FILE:ignoring-sigchld>
-                -P ${checks}/check_without.cmake)
+        add_script_test(${name} check_without.cmake ${without_${without}} ${ARGN})
         set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS timing)
     endfunction()
-    add_without_test(suite-with-sigchld-ignored sigchld)
+    add_without_test(suite-with-sigchld-ignored sigchld ${ignoring})
     if(FORMAT_DEMO_FAIL_ON_SKIP)
         set_tests_properties(suite-with-sigchld-ignored PROPERTIES ${cases_skips_fail})
     endif()
@@ -168,13 +186,31 @@ if(suite_runs)
     add_without_test(harness-without-terminal terminal)
     add_negative_control(harness-without-proc-rejects-a-suite-that-sees
         "Harness.SeesTheProgramWait passed with the wait unseen"
-        check_without.cmake "set(TESTS [==[$<TARGET_FILE:format-demo-tests>]==])"
-        "set(WITHOUT proc)" "set(MOVED_TO /proc)")
+        check_without.cmake ${without_proc} "set(MOVED_TO /proc)")
     add_negative_control(harness-without-terminal-rejects-tests-that-run "but did not skip"
-        check_without.cmake "set(TESTS [==[$<TARGET_FILE:format-demo-tests>]==])"
-        "set(WITHOUT terminal)" "set(MOVED_TO /dev/ptmx)")
+        check_without.cmake ${without_terminal} "set(MOVED_TO /dev/ptmx)")
+    # With SIGCHLD ignored: the harness that does not set it back fails
+    # cases only there, which the check names; a launcher that ignores
+    # nothing is found out; and a case that fails both ways is only listed.
+    set(some_cases "set(FILTER [==[Stdin/*]==])")
+    add_negative_control(suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
+        "failing only with SIGCHLD ignored: Stdin/" check_without.cmake ${without_sigchld}
+        ${ignoring} ${some_cases})
+    set_tests_properties(suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it PROPERTIES
+        ENVIRONMENT FORMAT_DEMO_TEST_UNGUARDED=sigchld)
+    add_negative_control(suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
+        "did not start the suite with SIGCHLD ignored" check_without.cmake ${without_sigchld}
+        "set(LAUNCHER [==[${CMAKE_COMMAND};-E;env]==])" ${some_cases})
+    add_script_test(suite-with-sigchld-ignored-lists-a-case-failing-both-ways check_without.cmake
+        ${without_sigchld} ${ignoring} "set(FILTER [==[Skips.*]==])"
+        "set(LISTED Skips.FailWhereSkipsAreFailures)")
+    set_tests_properties(suite-with-sigchld-ignored-lists-a-case-failing-both-ways PROPERTIES
+        ENVIRONMENT "FORMAT_DEMO_FORCE_SKIP=1;FORMAT_DEMO_TEST_SKIPS_FAIL=1")
     set_tests_properties(harness-without-proc-rejects-a-suite-that-sees
-        harness-without-terminal-rejects-tests-that-run PROPERTIES TIMEOUT 300
+        harness-without-terminal-rejects-tests-that-run
+        suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
+        suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
+        suite-with-sigchld-ignored-lists-a-case-failing-both-ways PROPERTIES TIMEOUT 300
         LABELS "negative-control;timing")
 
     # Each guard switched off, its case must fail saying so.

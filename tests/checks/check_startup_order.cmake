@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: MIT
+# The start-up ordering a program was linked with (ORDER) is the one made
+# for the C++ library it holds, as its symbols show: an ordering of the
+# other library's functions places few of this one's. How many of the
+# functions it lists the program has is said, not judged: a library of
+# another version names some of them otherwise.
+# Included by a script made for the test, which sets PROGRAM, NM and ORDER.
+
+if(ORDER STREQUAL "")
+    skip_test("${PROGRAM} was linked without a start-up ordering: configuring said why")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${NM} --defined-only ${PROGRAM}
+    OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} ${PROGRAM} gave ${status}: ${errors}")
+endif()
+# libc++'s inline namespace; libstdc++'s std::cout and string ABI namespace.
+if(symbols MATCHES "_ZNSt3__1")
+    set(held libc++)
+elseif(symbols MATCHES "_ZSt4cout|_ZNSt7__cxx11")
+    set(held libstdc++)
+else()
+    check_failed("${PROGRAM} holds the symbols of no C++ library this check knows")
+endif()
+get_filename_component(name "${ORDER}" NAME)
+if(NOT name STREQUAL "startup-order-${held}.txt")
+    check_failed("${PROGRAM} holds ${held}, but was linked with ${name}, which is the ordering "
+        "for another library")
+endif()
+
+string(REGEX MATCHALL "[^\n]+" defined "${symbols}")
+list(TRANSFORM defined REPLACE "^[0-9a-f]* *[A-Za-z] " "")
+file(STRINGS "${ORDER}" listed)
+set(found 0)
+foreach(function IN LISTS listed)
+    if(function IN_LIST defined)
+        math(EXPR found "${found} + 1")
+    endif()
+endforeach()
+list(LENGTH listed count)
+check_held("${PROGRAM} holds ${held} and ${found} of the ${count} functions its ordering, "
+    "${name}, lists")

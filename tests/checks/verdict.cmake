@@ -1,0 +1,56 @@
+# SPDX-License-Identifier: MIT
+# How a CMake-run check gives its verdict, the one way each: it held, it
+# failed, or it could not run here. run_check.cmake passes a check only on
+# its own word that it held, with status 0, and a negative control only on
+# its checker's own failure, with a failure status: an early return(), a
+# CMake error, a tool's failure or a skip reads as neither.
+# Included by tests/CMakeLists.txt, for the marks, and by every test's
+# script.
+#
+#   check_held(<what>...)    the last thing a check does where it held
+#   check_failed(<why>...)   the check's rejection: ends it, status 1
+#   words_judge(<expect> <out>)
+#                            whether a control's words, a regex, name its
+#                            rejection: not empty, and matching nothing
+#                            that any failure says (a CMake error, the
+#                            runner's usage, a mark alone); each space
+#                            matches a run of spaces and line breaks, as
+#                            CMake wraps its messages
+#   skip_test(<why>...)      cannot run here: ends it with a failure status,
+#                            saying why after the skip mark, which every
+#                            such test's SKIP_REGULAR_EXPRESSION matches; a
+#                            mark reworded, or a skip without it, so fails
+#                            the test, and with FORMAT_DEMO_FAIL_ON_SKIP the
+#                            mark itself is a failure
+
+set(FORMAT_DEMO_HELD_MARK "format-demo-check-held:")
+set(FORMAT_DEMO_FAILED_MARK "format-demo-check-failed:")
+set(FORMAT_DEMO_SKIP_MARK "format-demo-test-skipped:")
+
+function(check_held)
+    string(JOIN "" what ${ARGN})
+    message(STATUS "${FORMAT_DEMO_HELD_MARK} ${what}")
+endfunction()
+
+function(check_failed)
+    string(JOIN "" why ${ARGN})
+    message(FATAL_ERROR "${FORMAT_DEMO_FAILED_MARK} ${why}")
+endfunction()
+
+function(words_judge expect out)
+    string(REPLACE " " "[\n ]+" pattern "${expect}")
+    string(JOIN "\n" any_failure "CMake Error at /a/b.cmake:1 (message):"
+        "Call Stack (most recent call first):" "check: 'cmake -P a.cmake' failed (1)"
+        "usage: cmake -DVERDICT=held" "negative control: no 'a' in /a/b to make a fault of"
+        "${FORMAT_DEMO_FAILED_MARK} " "${FORMAT_DEMO_SKIP_MARK} ")
+    if("${expect}" STREQUAL "" OR any_failure MATCHES "${pattern}")
+        set(${out} OFF PARENT_SCOPE)
+    else()
+        set(${out} ON PARENT_SCOPE)
+    endif()
+endfunction()
+
+function(skip_test)
+    string(JOIN "" why ${ARGN})
+    message(FATAL_ERROR "${FORMAT_DEMO_SKIP_MARK} ${why}")
+endfunction()
