@@ -66,10 +66,11 @@ endforeach()
 # at its end; standard output on /dev/full; and, where the allocation
 # fixture loads, every allocation failed. What the run writes on standard
 # error shows that it met what it was to meet.
-#   run(<words> <stdout> <standard error> <variable=value>...)
+#   run(<words> <stdout> <standard error> [ENV <variable=value>...] [ARGS <argument>...])
 set(given "")
 function(run words stdout report)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${COMMAND}
+    cmake_parse_arguments(PARSE_ARGV 3 run "" "" "ENV;ARGS")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_ENV} ${COMMAND} ${run_ARGS}
         INPUT_FILE /dev/null OUTPUT_FILE ${stdout} ERROR_VARIABLE errors RESULT_VARIABLE status
         TIMEOUT 30)
     list(APPEND given ${status})
@@ -103,7 +104,7 @@ if(DEFINED COMMAND)
             set(preload "${links}/failing-malloc.so")
         endif()
         run("memory ran out" /dev/null "${report_exhausted}\n"
-            LD_PRELOAD=${preload} FORMAT_DEMO_FAIL_ALLOCATION=1+)
+            ENV LD_PRELOAD=${preload} FORMAT_DEMO_FAIL_ALLOCATION=1+)
         if(links)
             file(REMOVE_RECURSE "${links}")
         endif()

@@ -29,16 +29,19 @@ function(doctor variable find replace)
 endfunction()
 
 # A copy of the source tree at <source>, made anew at <copy>: all of it but
-# its build folders and git's own, as .ci/copy-tree.sh copies it; for
-# doctor_tree() and for the checks that run the tree's own scripts in a
-# copy.
+# git's folder and the build folders (`build`, any that holds a
+# CMakeCache.txt, and the one the copy is made in); for doctor_tree() and
+# for the checks that run the tree's own scripts in a copy.
 function(copy_source_tree source copy)
     file(REMOVE_RECURSE "${copy}")
     file(MAKE_DIRECTORY "${copy}")
     file(GLOB parts LIST_DIRECTORIES true RELATIVE "${source}" "${source}/*" "${source}/.*")
     list(REMOVE_ITEM parts build .git)
     foreach(part IN LISTS parts)
-        file(COPY "${source}/${part}" DESTINATION "${copy}")
+        string(FIND "${copy}/" "${source}/${part}/" within)
+        if(NOT within EQUAL 0 AND NOT EXISTS "${source}/${part}/CMakeCache.txt")
+            file(COPY "${source}/${part}" DESTINATION "${copy}")
+        endif()
     endforeach()
 endfunction()
 

@@ -263,7 +263,8 @@ set(tree_tests documents documents-rejects-another-example documents-rejects-ano
     documents-rejects-an-option-without-a-row documents-rejects-another-proof-of-a-row
     documents-rejects-another-version documents-rejects-a-release-with-changes-unreleased
     documents-rejects-a-package-ci-lacks documents-rejects-a-test-without-a-row man-page
-    man-page-rejects-a-warning man-page-rejects-a-wide-line registered-tests
+    man-page-rejects-a-warning man-page-rejects-a-wide-line man-page-counts-columns-not-bytes
+    man-page-rejects-the-lines-at-another-indent registered-tests
     registered-tests-rejects-a-test-dropped registered-tests-rejects-a-test-not-named
     registered-tests-rejects-a-reason-for-a-longer-name
     registered-tests-rejects-a-skip-past-the-fixtures run-check-gives-each-verdict
@@ -327,16 +328,31 @@ else()
             "set(PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
             "set(EXPECTED [==[${expected_output}]==])")
         add_script_test(man-page check_man_page.cmake ${man_page})
-        string(REPEAT "wide" 25 wide)
         add_negative_control(man-page-rejects-a-warning "man --warnings"
             check_man_page.cmake ${man_page}
             "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.XQ\n.SH EXIT STATUS\n]==])")
-        add_negative_control(man-page-rejects-a-wide-line "has lines too wide"
-            check_man_page.cmake ${man_page}
-            "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.nf\n${wide}\n.fi\n.SH EXIT STATUS\n]==])")
+        # A line of its own, unindented: 81 columns fail, and 80 of 81 bytes
+        # pass, as a terminal shows them; and the four lines indented past
+        # the page's own fail.
+        string(REPEAT "w" 80 columns)
+        function(line_of text out)
+            set(${out} "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.nf\n.in 0\n${text}\n.in\n.fi\n.SH EXIT STATUS\n]==])" PARENT_SCOPE)
+        endfunction()
+        line_of("${columns}w" ascii_81)
+        add_negative_control(man-page-rejects-a-wide-line "81 columns" check_man_page.cmake
+            ${man_page} "${ascii_81}")
+        string(SUBSTRING "${columns}" 1 -1 columns_79)
+        line_of("${columns_79}\\[e aa]" accented_80)
+        add_script_test(man-page-counts-columns-not-bytes check_man_page.cmake ${man_page}
+            "${accented_80}")
+        add_negative_control(man-page-rejects-the-lines-at-another-indent
+            "columns: \\[.*A float: 199" check_man_page.cmake ${man_page}
+            "doctor(PAGE [==[\n.nf\ntrue is]==] [==[\n.RS\n.nf\ntrue is]==])"
+            "doctor(PAGE [==[99.92731\n.fi\n]==] [==[99.92731\n.fi\n.RE\n]==])")
     else()
         message(STATUS "format-demo: no man(1) found; the man page is not rendered in a test")
-        left_out("no man(1)" man-page man-page-rejects-a-warning man-page-rejects-a-wide-line)
+        left_out("no man(1)" man-page man-page-rejects-a-warning man-page-rejects-a-wide-line
+        man-page-counts-columns-not-bytes man-page-rejects-the-lines-at-another-indent)
     endif()
 
     # Each registered test, the GoogleTest cases among them, and each test this
