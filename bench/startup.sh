@@ -65,8 +65,8 @@ done
 # and GCC otherwise), the C++ library whose symbols it holds or needs, and
 # its link.
 built_with() {
-    local comment symbols compiler library link=dynamic
-    comment=$("$readelf" -p .comment "$1" 2>/dev/null)
+    local comment symbols headers compiler library link=dynamic
+    comment=$(LC_ALL=C "$readelf" -p .comment "$1" 2>/dev/null)
     if [[ "$comment" =~ clang\ version\ ([0-9.]+) ]]; then
         compiler="Clang ${BASH_REMATCH[1]}"
     elif [[ "$comment" =~ GCC:\ \([^\)]*\)\ ([0-9.]+) ]]; then
@@ -74,7 +74,7 @@ built_with() {
     else
         compiler="?"
     fi
-    symbols=$("$nm" "$1" 2>/dev/null || true)
+    symbols=$(LC_ALL=C "$nm" "$1" 2>/dev/null || true)
     if grep -q '_ZNSt3__1' <<<"$symbols"; then
         library=libc++
     elif grep -q -E '_ZSt4cout|_ZNSt7__cxx11|GLIBCXX' <<<"$symbols"; then
@@ -82,7 +82,10 @@ built_with() {
     else
         library="no C++ library"
     fi
-    if ! "$readelf" --program-headers "$1" | grep -q INTERP; then
+    # Read whole, in the C locale: grep -q ending first would end readelf
+    # on a closed pipe, which pipefail takes as no interpreter.
+    headers=$(LC_ALL=C "$readelf" --program-headers "$1")
+    if [[ "$headers" != *INTERP* ]]; then
         link=static
     fi
     echo "$compiler, $library, $link"

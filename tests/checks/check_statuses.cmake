@@ -75,7 +75,10 @@ function(run words stdout report)
         TIMEOUT 30)
     list(APPEND given ${status})
     set(given "${given}" PARENT_SCOPE)
-    if(NOT errors STREQUAL report)
+    # A program that hangs is waited for once, not once a run.
+    if(status MATCHES "timeout")
+        check_failed("the program, where ${words}, was still running after 30 s")
+    elseif(NOT errors STREQUAL report)
         string(APPEND failures "the program, where ${words}, wrote '${errors}' on standard "
             "error, not '${report}'\n")
     elseif(NOT status IN_LIST listed)

@@ -30,12 +30,10 @@
 include(${CMAKE_CURRENT_LIST_DIR}/suite_environment.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/verdict.cmake)
 
-set(nowhere "${CMAKE_CURRENT_BINARY_DIR}/no-${WITHOUT}-here")
-set(suffix "")
+# Its reports go in TEST_WORK, the run's own folder.
+set(nowhere "${TEST_WORK}/no-${WITHOUT}-here")
 if(DEFINED MOVED_TO)
     set(nowhere "${MOVED_TO}")
-    # Reports of its own, as it may run beside the test it controls.
-    set(suffix "-control")
 endif()
 set(launcher "")
 set(filter "")
@@ -104,7 +102,7 @@ endfunction()
 # The bounds: a program that hangs or spins fails each case it hangs in
 # after the harness's own patience, and the check with it, well within two
 # minutes; the suite, which takes seconds, is never waited out twice.
-set(suite_patience 80)
+set(suite_patience 45)
 set(rerun_patience 30)
 math(EXPR rerun_backstop "${rerun_patience} + 10")
 
@@ -171,7 +169,7 @@ function(rerun_each folder)
     set(usual_failed "${failed}" PARENT_SCOPE)
 endfunction()
 
-run_suite(under "${CMAKE_CURRENT_BINARY_DIR}/without-${WITHOUT}${suffix}.xml" "${filter}"
+run_suite(under "${TEST_WORK}/without-${WITHOUT}.xml" "${filter}"
     "${launcher}" ${moved})
 
 set(problems "")
@@ -222,7 +220,7 @@ endif()
 # The cases that failed, run again as usual.
 set(usual_failed "")
 if(under_failed)
-    rerun_each("${CMAKE_CURRENT_BINARY_DIR}/with-${WITHOUT}${suffix}" ${under_failed})
+    rerun_each("${TEST_WORK}/with-${WITHOUT}" ${under_failed})
     set(only_under ${under_failed})
     if(usual_failed)
         list(REMOVE_ITEM only_under ${usual_failed})

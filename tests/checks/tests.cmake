@@ -186,7 +186,7 @@ if(NOT CMAKE_CROSSCOMPILING)
         "set(MULTI_CONFIG ${multi_config})"
         "set(CXX [==[${CMAKE_CXX_COMPILER}]==])")
     add_script_test(build-flags check_build_flags.cmake ${build_flags}
-        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/build-flags]==])")
+        "set(WORK \"\${TEST_WORK}\")")
     set_tests_properties(build-flags PROPERTIES TIMEOUT ${long_timeout})
     if(multi_config)
         left_out("a multi-configuration generator chooses no default build type"
@@ -194,7 +194,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     else()
         add_negative_control(build-flags-rejects-a-build-type-over-the-builders-flags
             "builder-flags \\(CXXFLAGS -O2 -g" check_build_flags.cmake ${build_flags}
-            "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/build-flags-control]==])"
+            "set(WORK \"\${TEST_WORK}/build\")"
             "doctor_tree(SOURCE CMakeLists.txt [==[AND CMAKE_CXX_FLAGS STREQUAL \"\"]==] \"\")")
         set_tests_properties(build-flags-rejects-a-build-type-over-the-builders-flags
             PROPERTIES TIMEOUT ${long_timeout})
@@ -316,7 +316,7 @@ else()
         check_documents.cmake ${documents} "set(VERSION ${PROJECT_VERSION})")
     add_negative_control(documents-rejects-a-package-ci-lacks
         "tells a reader to install no-such-package, which is not in" check_documents.cmake
-        ${documents} "doctor(README [==[ libc++-14-dev lld\n]==] [==[ libc++-14-dev lld no-such-package\n]==])")
+        ${documents} "doctor(README [==[ libc++-dev lld\n]==] [==[ libc++-dev lld no-such-package\n]==])")
     add_negative_control(documents-rejects-a-test-without-a-row "has no row for `documents`"
         check_documents.cmake ${documents}
         "doctor(CONTRIBUTING [==[| `documents` (]==] [==[| `the-documents` (]==])")
@@ -396,7 +396,7 @@ else()
         "a check that succeeds without saying it held: the runner passed" check_run_check.cmake
         "${runner}" "doctor(RUN_CHECK [==[elseif(said EQUAL -1)]==] [==[elseif(FALSE)]==])"
         # The copy reads the marks from beside it.
-        "file(COPY_FILE [==[${checks}/verdict.cmake]==] [==[${CMAKE_CURRENT_BINARY_DIR}/run-check-gives-each-verdict-rejects-a-runner-that-takes-silence/verdict.cmake]==])")
+        "file(COPY_FILE [==[${checks}/verdict.cmake]==] \"\${CONTROL_WORK}/verdict.cmake\")")
 
     # With FORMAT_DEMO_FAIL_ON_SKIP, a skip forced on purpose fails, whichever
     # way the test is written: a CMake-run check here, and a GoogleTest case

@@ -16,6 +16,11 @@
 #                            runner's usage, a mark alone); each space
 #                            matches a run of spaces and line breaks, as
 #                            CMake wraps its messages
+#   test_work(<folder> <out>)
+#                            a folder of this run's own below <folder>,
+#                            made, so that two runs at once of one test
+#                            share nothing; the test's script removes it
+#                            where the check ends without failing
 #   skip_test(<why>...)      cannot run here: ends it with a failure status,
 #                            saying why after the skip mark, which every
 #                            such test's SKIP_REGULAR_EXPRESSION matches; a
@@ -48,6 +53,15 @@ function(words_judge expect out)
     else()
         set(${out} ON PARENT_SCOPE)
     endif()
+endfunction()
+
+function(test_work folder out)
+    string(TIMESTAMP seconds "%s")
+    string(TIMESTAMP microseconds "%f")
+    string(RANDOM LENGTH 6 RANDOM_SEED "${microseconds}" letters)
+    set(work "${folder}/run-${seconds}-${microseconds}-${letters}")
+    file(MAKE_DIRECTORY "${work}")
+    set(${out} "${work}" PARENT_SCOPE)
 endfunction()
 
 function(skip_test)

@@ -141,6 +141,24 @@ void set_signal_actions()
     }
 }
 
+// No core files, from this process or any it starts: a program that a case
+// ends with SIGXFSZ at its default would leave one in the tests' folder
+// under `ulimit -c unlimited`.
+void set_no_core_files()
+{
+    static const bool set = [] {
+        rlimit core{};
+        if (getrlimit(RLIMIT_CORE, &core) != 0) {
+            return false;
+        }
+        core.rlim_cur = 0;
+        return setrlimit(RLIMIT_CORE, &core) == 0;
+    }();
+    if (!set) {
+        throw std::runtime_error("cannot set the core file size limit to 0");
+    }
+}
+
 Status from_wait(int wait_status)
 {
     if (WIFEXITED(wait_status)) {
@@ -265,6 +283,7 @@ sigset_t ignored_signals(const Wiring& wiring)
 Program::Program(const Wiring& wiring)
 {
     set_signal_actions();
+    set_no_core_files();
     if (wiring.file_size_limit && wiring.out != Stdout::File) {
         throw std::invalid_argument("a file-size limit needs standard output on a file");
     }

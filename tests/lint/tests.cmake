@@ -64,32 +64,32 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         "set(BASH [==[${FORMAT_DEMO_BASH}]==])"
         "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])")
     add_script_test(ci-steps-fail-with-their-commands check_ci_steps.cmake ${ci_steps}
-        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps]==])")
+        "set(WORK \"\${TEST_WORK}/ci-steps\")")
     add_negative_control(ci-steps-fail-with-their-commands-rejects-errexit-off
         "passed with its call [0-9]+ failing" check_ci_steps.cmake ${ci_steps}
-        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-errexit]==])"
+        "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[set -euo pipefail]==] [==[set -uo pipefail]==])")
     add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-undeclared
         "is declared as no step" check_ci_steps.cmake ${ci_steps}
-        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-undeclared]==])"
+        "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[: bench \"]==])")
     add_negative_control(ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
         "a failure swallowed" check_ci_steps.cmake ${ci_steps}
-        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-swallowed]==])"
+        "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[    cmake --workflow --preset i386]==] [==[    cmake --workflow --preset i386 || true]==])")
     add_negative_control(ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
         "a ctest run that passes with no tests" check_ci_steps.cmake ${ci_steps}
-        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-no-tests]==])"
+        "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE tests/suite/contention.sh [==[ -j 12 --output-on-failure --no-tests=error]==] [==[ -j 12 --output-on-failure]==])")
     # A later call's failure, swallowed where no text shows it.
     add_negative_control(ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
         "multi-config passed with its call [0-9]+ failing: ctest" check_ci_steps.cmake ${ci_steps}
-        "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-later-call]==])"
+        "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[        ctest --test-dir \"$build\" -C]==] [==[        ! ctest --test-dir \"$build\" -C]==])")
     # A step taken out of the full run, and so out of --list.
     add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-left-out
         "says a full run takes the steps .* but .ci/run --list gives" check_ci_steps.cmake
-        ${ci_steps} "set(WORK [==[${CMAKE_CURRENT_BINARY_DIR}/ci-steps-left-out]==])"
+        ${ci_steps} "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[extra bench \"]==])")
     set_tests_properties(ci-steps-fail-with-their-commands
         ci-steps-fail-with-their-commands-rejects-a-step-left-out

@@ -176,7 +176,9 @@ elseif(suite_runs)
     set(ignoring "set(LAUNCHER [==[$<TARGET_FILE:ignoring-sigchld>]==])")
     function(add_without_test name without)
         add_script_test(${name} check_without.cmake ${without_${without}} ${ARGN})
-        set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS timing)
+        # Started first in a parallel run, as the controls below: each runs
+        # the suite, or a part of it.
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS timing COST 1000)
     endfunction()
     add_without_test(suite-with-sigchld-ignored sigchld ${ignoring})
     if(FORMAT_DEMO_FAIL_ON_SKIP)
@@ -211,7 +213,7 @@ elseif(suite_runs)
         suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
         suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
         suite-with-sigchld-ignored-lists-a-case-failing-both-ways PROPERTIES TIMEOUT 300
-        LABELS "negative-control;timing")
+        LABELS "negative-control;timing" COST 1000)
 
     # Each guard switched off, its case must fail saying so.
     function(add_unguarded_test name guard case)
@@ -232,11 +234,16 @@ elseif(suite_runs)
         left_out("contention.sh runs a single-configuration build"
             contention-fails-on-a-failing-repeat)
     else()
-        set(failed_once ${CMAKE_CURRENT_BINARY_DIR}/contention-control/failed-once)
+        # The mark of the failure given, in a folder of this run's own.
         add_control(contention-fails-on-a-failing-repeat "1 tests failed out of 1"
-            ${FORMAT_DEMO_BASH} -c [[rm -f "$1" && FORMAT_DEMO_FAIL_ONCE="$1" exec "$2" "$3" 1 3 "$4"]]
-            contention ${failed_once} ${CMAKE_CURRENT_SOURCE_DIR}/suite/contention.sh
-            ${PROJECT_BINARY_DIR} "^fails-once-on-purpose$")
+            ${FORMAT_DEMO_BASH} -c [[
+                work=$(mktemp -d)
+                FORMAT_DEMO_FAIL_ONCE="$work/failed-once" "$1" "$2" 1 3 "$3"
+                status=$?
+                rm -rf "$work"
+                exit "$status"]]
+            contention ${CMAKE_CURRENT_SOURCE_DIR}/suite/contention.sh ${PROJECT_BINARY_DIR}
+            "^fails-once-on-purpose$")
         set_tests_properties(contention-fails-on-a-failing-repeat PROPERTIES TIMEOUT 120)
     endif()
 
