@@ -2,8 +2,7 @@
 # Sourced by .ci/provision and .ci/run, both bash.
 # shellcheck shell=bash
 
-# A copy of the tree, without its build folders, in the folder given.
+# A copy of the tree, as the tests' controls copy it, in the folder given.
 copy_tree() {
-    mkdir -p "$1"
-    tar --exclude=./build -cf - . | tar -xf - -C "$1"
+    cmake -DSOURCE=. -DCOPY="$1" -P cmake/copy_tree.cmake
 }

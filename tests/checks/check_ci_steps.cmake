@@ -43,9 +43,15 @@ file(MAKE_DIRECTORY "${WORK}/bin")
 copy_source_tree("${SOURCE}" "${copy}")
 # Call FAIL_AT fails, saying so; every other succeeds, and a configure
 # leaves the cache that CI's skips_fail reads, in the folder it names with
-# -B or the preset's. Each call is logged as <tool> <arguments>.
+# -B or the preset's. Each call is logged as <tool> <arguments>. A script
+# (-P), as CI's copy of the tree is, runs as it is, uncounted.
 foreach(tool cmake ctest)
     file(WRITE "${WORK}/bin/${tool}" "#!/bin/sh
+for argument; do
+    if [ \"$argument\" = -P ]; then
+        exec \"${CMAKE_COMMAND}\" \"$@\"
+    fi
+done
 calls=\"${WORK}/calls\"
 echo \"${tool} $*\" >>\"$calls\"
 n=$(wc -l <\"$calls\")

@@ -5,14 +5,15 @@
 # hold, the man page gives each report of expected/reports.txt as it
 # stands, the README's option table the options CMakeLists.txt defines and
 # its platform table the rows the toolchain files name, each with how it
-# is proved, CONTRIBUTING's map of the tests a row for every test and
-# every file under tests/, and the man page and the newest release in the
+# is proved, CONTRIBUTING's map of the tests a row for every file under
+# tests/ and no test that is not there, and the man page and the newest release in the
 # change log carry the project's version and release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASED_VERSION=<version>
 #         -DRELEASE_DATE=<YYYY-MM-DD>
 #         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -DCMAKE_LISTS=<file>
-#         -DCONTRIBUTING=<file> -DTESTS=<folder> -DPROVISION=<.ci/provision>
+#         -DCONTRIBUTING=<file> -DPRESETS=<CMakePresets.json> -DTESTS=<folder>
+#         -DPROVISION=<.ci/provision>
 #         -DBENCH_README=<file> -P check_documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -209,9 +210,6 @@ foreach(arch IN LISTS named)
     endif()
 endforeach()
 
-# CONTRIBUTING's map of the tests: a row that names each test the tests'
-# registration files add and each file under tests/, from the sources, so
-# that it holds whichever tests a build registers.
 # The packages the documents tell a reader to install, each one CI's
 # machine is given (.ci/provision): the README's apt-get lines and the
 # benchmark's.
@@ -244,14 +242,19 @@ foreach(document IN ITEMS README BENCH_README)
     endforeach()
 endforeach()
 
-# The map is a table for each room, each headed the same.
+# CONTRIBUTING's map of the tests: a table for each room, each headed the
+# same, with a row for each file under tests/ and none for a file that is
+# not there; and every test it names (a name in backquotes with a hyphen
+# that is not a preset's) one the registration files add, from the sources,
+# so that it holds whichever tests a build registers.
 file(READ "${CONTRIBUTING}" contributing)
-set(map_header "| Test or file | What it shows |")
+set(map_header "| File | What it holds, and the tests it gives |")
 string(FIND "${contributing}" "${map_header}" map_start)
 if(map_start EQUAL -1)
     string(APPEND failures "${CONTRIBUTING}: no map of the tests\n")
 else()
     set(mapped "")
+    set(named "")
     set(rest "${contributing}")
     string(LENGTH "${map_header}" header_length)
     while(NOT map_start EQUAL -1)
@@ -260,35 +263,48 @@ else()
         string(SUBSTRING "${map}" 0 ${map_end} table)
         string(SUBSTRING "${map}" ${header_length} -1 rest)
         string(FIND "${rest}" "${map_header}" map_start)
-        # What a row's first cell names, each in backquotes.
         string(REPLACE ";" "," table "${table}")
         string(REPLACE "\n" ";" rows "${table}")
+        list(SUBLIST rows 2 -1 rows)
         foreach(row IN LISTS rows)
-            string(REGEX MATCH "^\\| [^|]*" first_cell "${row}")
-            string(REGEX MATCHALL "`[^`]+`" named "${first_cell}")
-            list(APPEND mapped ${named})
+            if(row MATCHES "^\\| `([^`]+)` \\| (.*)$")
+                list(APPEND mapped "${CMAKE_MATCH_1}")
+                string(REGEX MATCHALL "`[a-z][a-z0-9]*(-[a-z0-9]+)+`" tests_named
+                    "${CMAKE_MATCH_2}")
+                list(APPEND named ${tests_named})
+            else()
+                string(APPEND failures "${CONTRIBUTING}: a row of the map of the tests names no "
+                    "one file first: ${row}\n")
+            endif()
         endforeach()
     endwhile()
-    test_names_in("${TESTS}" tests)
     file(GLOB_RECURSE files RELATIVE "${TESTS}" "${TESTS}/*")
-    foreach(entry IN LISTS tests files)
-        if(NOT "`${entry}`" IN_LIST mapped)
+    foreach(file IN LISTS files)
+        if(NOT file IN_LIST mapped)
             string(APPEND failures "${CONTRIBUTING}: the map of the tests has no row for "
-                "`${entry}`\n")
+                "`${file}`\n")
         endif()
     endforeach()
-    # And nothing that is not there: a test the sources no longer add, or a
-    # file gone (a name with a dot or a slash is a file's).
-    foreach(entry IN LISTS mapped)
-        string(REGEX REPLACE "^`(.*)`$" "\\1" entry "${entry}")
-        if(entry MATCHES "[./]")
-            if(NOT entry IN_LIST files)
-                string(APPEND failures "${CONTRIBUTING}: the map of the tests has a row for "
-                    "`${entry}`, which is not in ${TESTS}\n")
-            endif()
-        elseif(NOT entry IN_LIST tests)
+    foreach(file IN LISTS mapped)
+        if(NOT file IN_LIST files)
             string(APPEND failures "${CONTRIBUTING}: the map of the tests has a row for "
-                "`${entry}`, which no registration file in ${TESTS} adds\n")
+                "`${file}`, which is not in ${TESTS}\n")
+        endif()
+    endforeach()
+    test_names_in("${TESTS}" tests)
+    file(READ "${PRESETS}" presets_json)
+    string(JSON preset_count LENGTH "${presets_json}" configurePresets)
+    math(EXPR last "${preset_count} - 1")
+    foreach(index RANGE ${last})
+        string(JSON preset GET "${presets_json}" configurePresets ${index} name)
+        list(APPEND tests "${preset}")
+    endforeach()
+    list(REMOVE_DUPLICATES named)
+    foreach(test IN LISTS named)
+        string(REPLACE "`" "" test "${test}")
+        if(NOT test IN_LIST tests)
+            string(APPEND failures "${CONTRIBUTING}: the map of the tests names `${test}`, which "
+                "no registration file in ${TESTS} adds\n")
         endif()
     endforeach()
 endif()

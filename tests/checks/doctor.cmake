@@ -28,22 +28,10 @@ function(doctor variable find replace)
     set(${variable} "${CONTROL_WORK}/${name}" PARENT_SCOPE)
 endfunction()
 
-# A copy of the source tree at <source>, made anew at <copy>: all of it but
-# git's folder and the build folders (`build`, any that holds a
-# CMakeCache.txt, and the one the copy is made in); for doctor_tree() and
-# for the checks that run the tree's own scripts in a copy.
-function(copy_source_tree source copy)
-    file(REMOVE_RECURSE "${copy}")
-    file(MAKE_DIRECTORY "${copy}")
-    file(GLOB parts LIST_DIRECTORIES true RELATIVE "${source}" "${source}/*" "${source}/.*")
-    list(REMOVE_ITEM parts build .git)
-    foreach(part IN LISTS parts)
-        string(FIND "${copy}/" "${source}/${part}/" within)
-        if(NOT within EQUAL 0 AND NOT EXISTS "${source}/${part}/CMakeCache.txt")
-            file(COPY "${source}/${part}" DESTINATION "${copy}")
-        endif()
-    endforeach()
-endfunction()
+# The tree copied as CI's scripts copy it (copy_source_tree), for
+# doctor_tree() and for the checks that run the tree's own scripts in a
+# copy.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/copy_tree.cmake)
 
 function(doctor_tree variable file find replace)
     set(tree "${CONTROL_WORK}/tree")

@@ -262,7 +262,8 @@ endif()
 set(tree_tests documents documents-rejects-another-example documents-rejects-another-report
     documents-rejects-an-option-without-a-row documents-rejects-another-proof-of-a-row
     documents-rejects-another-version documents-rejects-a-release-with-changes-unreleased
-    documents-rejects-a-package-ci-lacks documents-rejects-a-test-without-a-row man-page
+    documents-rejects-a-package-ci-lacks documents-rejects-a-file-without-a-row
+    documents-rejects-a-test-not-there man-page
     man-page-rejects-a-warning man-page-rejects-a-wide-line man-page-counts-columns-not-bytes
     man-page-rejects-the-lines-at-another-indent registered-tests
     registered-tests-rejects-a-test-dropped registered-tests-rejects-a-test-not-named
@@ -290,6 +291,7 @@ else()
         "set(NATIVE_ARCH ${native_arch})"
         "set(CMAKE_LISTS [==[${PROJECT_SOURCE_DIR}/CMakeLists.txt]==])"
         "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])"
+        "set(PRESETS [==[${PROJECT_SOURCE_DIR}/CMakePresets.json]==])"
         "set(PROVISION [==[${PROJECT_SOURCE_DIR}/.ci/provision]==])"
         "set(BENCH_README [==[${PROJECT_SOURCE_DIR}/bench/README.md]==])"
         "set(TESTS [==[${CMAKE_CURRENT_SOURCE_DIR}]==])")
@@ -317,9 +319,12 @@ else()
     add_negative_control(documents-rejects-a-package-ci-lacks
         "tells a reader to install no-such-package, which is not in" check_documents.cmake
         ${documents} "doctor(README [==[ libc++-dev lld\n]==] [==[ libc++-dev lld no-such-package\n]==])")
-    add_negative_control(documents-rejects-a-test-without-a-row "has no row for `documents`"
-        check_documents.cmake ${documents}
-        "doctor(CONTRIBUTING [==[| `documents` (]==] [==[| `the-documents` (]==])")
+    add_negative_control(documents-rejects-a-file-without-a-row
+        "has no row for `checks/reports.cmake`" check_documents.cmake ${documents}
+        "doctor(CONTRIBUTING [==[| `checks/reports.cmake` |]==] [==[| `checks/report.cmake` |]==])")
+    add_negative_control(documents-rejects-a-test-not-there
+        "names `registered-test`, which no registration file" check_documents.cmake ${documents}
+        "doctor(CONTRIBUTING [==[a skip): `registered-tests` |]==] [==[a skip): `registered-test` |]==])")
 
     find_program(FORMAT_DEMO_MAN man)
     if(FORMAT_DEMO_MAN)

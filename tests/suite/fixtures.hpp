@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         // So that a run's report shows which tests watch a wait, as
-        // check_without.cmake reads it.
+        // check_suite_under.cmake reads it.
         ::testing::Test::RecordProperty("watches_a_wait", "yes");
         if (const auto& problem = watch_problem()) {
             skip_for(*problem);
@@ -111,7 +111,7 @@ protected:
 };
 
 // Tests on a pseudo-terminal derive from OnATerminal: where none can be
-// opened, they skip with the reason. Recorded, as check_without.cmake reads it.
+// opened, they skip with the reason. Recorded, as check_suite_under.cmake reads it.
 template <class Base = ::testing::Test> class OnATerminal : public Base {
 protected:
     void SetUp() override

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Each guard the harness has against seeing a wait for input that is not
 // there, shown necessary: a stand-in for the program
-// (faults/misleading_reader.c) makes the state that guard is for, and the
+// (fixtures/misleading_reader.c) makes the state that guard is for, and the
 // test fails at once where the guard is switched off (the negative controls
 // in CMakeLists.txt). The held write's guard has its own test in
 // signal_test.cpp, a let-through made slow.

@@ -94,7 +94,7 @@ if(NOT suite_left_out)
 
     # Runs the program with its writes to standard output failing after the
     # first few, as a terminal whose other side went away does.
-    add_executable(fail-writes faults/fail_writes.cpp)
+    add_executable(fail-writes fixtures/fail_writes.cpp)
     target_compile_features(fail-writes PRIVATE cxx_std_17)
     set_target_properties(fail-writes PROPERTIES CXX_EXTENSIONS OFF)
     target_link_libraries(fail-writes PRIVATE format_demo_warnings)
@@ -102,7 +102,7 @@ if(NOT suite_left_out)
 
     # Stands in for the program to make the states the harness's guards are for.
     find_package(Threads REQUIRED)
-    add_executable(misleading-reader faults/misleading_reader.c)
+    add_executable(misleading-reader fixtures/misleading_reader.c)
     set_target_properties(misleading-reader PROPERTIES C_STANDARD 11 C_EXTENSIONS OFF)
     target_compile_definitions(misleading-reader PRIVATE _POSIX_C_SOURCE=200809L)
     target_link_libraries(misleading-reader PRIVATE format_demo_warnings Threads::Threads)
@@ -153,7 +153,7 @@ elseif(suite_runs)
     # The suite started with SIGCHLD ignored, as a launcher may leave it: the
     # harness sets the actions it depends on itself. The launcher is shown to
     # ignore it by its probe, which fails under it and passes without.
-    add_executable(ignoring-sigchld faults/ignoring_sigchld.c)
+    add_executable(ignoring-sigchld fixtures/ignoring_sigchld.c)
     set_target_properties(ignoring-sigchld PROPERTIES C_STANDARD 11 C_EXTENSIONS OFF)
     target_compile_definitions(ignoring-sigchld PRIVATE _POSIX_C_SOURCE=200809L)
     target_link_libraries(ignoring-sigchld PRIVATE format_demo_warnings)
@@ -166,7 +166,7 @@ elseif(suite_runs)
     # Where /proc cannot be read, one test fails and says why and the others
     # that watch the program skip; where no pseudo-terminal can be opened, those
     # on a terminal skip: shown here by pointing the harness elsewhere. Each
-    # judges only what its condition changes (check_without.cmake).
+    # judges only what its condition changes (check_suite_under.cmake).
     set(suite_named "set(TESTS [==[$<TARGET_FILE:format-demo-tests>]==])"
         "set(BASH [==[${FORMAT_DEMO_BASH}]==])")
     set(without_proc ${suite_named} "set(WITHOUT proc)")
@@ -175,7 +175,7 @@ elseif(suite_runs)
         "set(PROBE [==[$<TARGET_FILE:ignoring-sigchld>]==])")
     set(ignoring "set(LAUNCHER [==[$<TARGET_FILE:ignoring-sigchld>]==])")
     function(add_without_test name without)
-        add_script_test(${name} check_without.cmake ${without_${without}} ${ARGN})
+        add_script_test(${name} check_suite_under.cmake ${without_${without}} ${ARGN})
         # Started first in a parallel run, as the controls below: each runs
         # the suite, or a part of it.
         set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS timing COST 1000)
@@ -188,22 +188,22 @@ elseif(suite_runs)
     add_without_test(harness-without-terminal terminal)
     add_negative_control(harness-without-proc-rejects-a-suite-that-sees
         "Harness.SeesTheProgramWait passed with the wait unseen"
-        check_without.cmake ${without_proc} "set(MOVED_TO /proc)")
+        check_suite_under.cmake ${without_proc} "set(MOVED_TO /proc)")
     add_negative_control(harness-without-terminal-rejects-tests-that-run "but did not skip"
-        check_without.cmake ${without_terminal} "set(MOVED_TO /dev/ptmx)")
+        check_suite_under.cmake ${without_terminal} "set(MOVED_TO /dev/ptmx)")
     # With SIGCHLD ignored: the harness that does not set it back fails
     # cases only there, which the check names; a launcher that ignores
     # nothing is found out; and a case that fails both ways is only listed.
     set(some_cases "set(FILTER [==[Stdin/*]==])")
     add_negative_control(suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
-        "failing only with SIGCHLD ignored: Stdin/" check_without.cmake ${without_sigchld}
+        "failing only with SIGCHLD ignored: Stdin/" check_suite_under.cmake ${without_sigchld}
         ${ignoring} ${some_cases})
     set_tests_properties(suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it PROPERTIES
         ENVIRONMENT FORMAT_DEMO_TEST_UNGUARDED=sigchld)
     add_negative_control(suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
-        "did not start the suite with SIGCHLD ignored" check_without.cmake ${without_sigchld}
+        "did not start the suite with SIGCHLD ignored" check_suite_under.cmake ${without_sigchld}
         "set(LAUNCHER [==[${CMAKE_COMMAND};-E;env]==])" ${some_cases})
-    add_script_test(suite-with-sigchld-ignored-lists-a-case-failing-both-ways check_without.cmake
+    add_script_test(suite-with-sigchld-ignored-lists-a-case-failing-both-ways check_suite_under.cmake
         ${without_sigchld} ${ignoring} "set(FILTER [==[Skips.*]==])"
         "set(LISTED Skips.FailWhereSkipsAreFailures)")
     set_tests_properties(suite-with-sigchld-ignored-lists-a-case-failing-both-ways PROPERTIES
