@@ -37,16 +37,22 @@ foreach(script .ci/run tests/suite/contention.sh)
     endforeach()
 endforeach()
 
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
 set(copy "${WORK}/tree")
 file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/bin")
+# PATH splits at a colon: the stand-ins go where there is none.
+set(bin "${WORK}/bin")
+if(bin MATCHES ":")
+    format_demo_temporary_folder(format-demo-ci-steps bin)
+endif()
+file(MAKE_DIRECTORY "${bin}")
 copy_source_tree("${SOURCE}" "${copy}")
 # Call FAIL_AT fails, saying so; every other succeeds, and a configure
 # leaves the cache that CI's skips_fail reads, in the folder it names with
 # -B or the preset's. Each call is logged as <tool> <arguments>. A script
 # (-P), as CI's copy of the tree is, runs as it is, uncounted.
 foreach(tool cmake ctest)
-    file(WRITE "${WORK}/bin/${tool}" "#!/bin/sh
+    file(WRITE "${bin}/${tool}" "#!/bin/sh
 for argument; do
     if [ \"$argument\" = -P ]; then
         exec \"${CMAKE_COMMAND}\" \"$@\"
@@ -72,8 +78,15 @@ if [ ${tool} = cmake ] && [ -n \"$build\" ]; then
 fi
 exit 0
 ")
-    file(CHMOD "${WORK}/bin/${tool}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    file(CHMOD "${bin}/${tool}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endforeach()
+
+# The stand-ins are what the steps find, or this would run CI itself.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}" ${BASH} -c "command -v cmake"
+    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT found STREQUAL "${bin}/cmake")
+    message(FATAL_ERROR "the steps would find ${found}, not the stand-in ${bin}/cmake")
+endif()
 
 execute_process(COMMAND ${BASH} .ci/run --list WORKING_DIRECTORY "${copy}"
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -102,7 +115,7 @@ foreach(step IN LISTS steps)
         file(REMOVE "${WORK}/calls")
         file(REMOVE_RECURSE "${copy}/build")
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -E env "PATH=${WORK}/bin:$ENV{PATH}" FAIL_AT=${fail_at}
+            COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}" FAIL_AT=${fail_at}
                 ${BASH} .ci/run --step ${step}
             WORKING_DIRECTORY "${copy}"
             OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status
@@ -127,6 +140,7 @@ foreach(step IN LISTS steps)
     endforeach()
 endforeach()
 
+file(REMOVE_RECURSE "${bin}")
 if(failures)
     check_failed("${failures}")
 endif()
