@@ -6,11 +6,23 @@
 #
 #   format_demo_analyse(<target> [<cppcheck argument>...])
 
+# Each tool is found as FORMAT_DEMO_<TOOL>_EXE; all that are missing are
+# named at once, with their Debian packages, which bear the tools' names.
 if(FORMAT_DEMO_STATIC_ANALYSIS)
-    find_program(FORMAT_DEMO_CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14 REQUIRED)
-    find_program(FORMAT_DEMO_CPPCHECK_EXE NAMES cppcheck REQUIRED)
-    find_program(FORMAT_DEMO_CLANG_FORMAT_EXE NAMES clang-format clang-format-14 REQUIRED)
-    find_program(FORMAT_DEMO_SHELLCHECK_EXE NAMES shellcheck REQUIRED)
+    set(missing "")
+    foreach(tool IN ITEMS clang-tidy cppcheck clang-format shellcheck)
+        string(MAKE_C_IDENTIFIER "${tool}" variable)
+        string(TOUPPER "FORMAT_DEMO_${variable}_EXE" variable)
+        find_program(${variable} NAMES ${tool})
+        if(NOT ${variable})
+            list(APPEND missing ${tool})
+        endif()
+    endforeach()
+    if(missing)
+        list(JOIN missing " " missing)
+        message(FATAL_ERROR "FORMAT_DEMO_STATIC_ANALYSIS needs ${missing}, not found "
+            "(Debian: apt-get install ${missing})")
+    endif()
 endif()
 
 function(format_demo_analyse target)

@@ -9,8 +9,11 @@
 cmake_minimum_required(VERSION 3.25)
 
 find_program(GIT git)
-if(NOT GIT OR NOT EXISTS "${SOURCE}/.git")
-    message(FATAL_ERROR "dist: a tarball is made from a git checkout, with git")
+if(NOT GIT)
+    message(FATAL_ERROR "dist: a tarball is made with git, which is not here "
+        "(Debian: apt-get install git)")
+elseif(NOT EXISTS "${SOURCE}/.git")
+    message(FATAL_ERROR "dist: a tarball is made from a git checkout, which ${SOURCE} is not")
 endif()
 execute_process(COMMAND "${GIT}" -C "${SOURCE}" status --porcelain --untracked-files=no
     OUTPUT_VARIABLE changed RESULT_VARIABLE status)

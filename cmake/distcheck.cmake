@@ -111,7 +111,8 @@ if(MAN)
         -DEXPECTED=${unpacked}/${NAME}/tests/expected/output.txt
         -P "${unpacked}/${NAME}/tests/checks/check_man_page.cmake")
 else()
-    message(STATUS "distcheck: no man(1) here; the installed man page is not rendered")
+    message(STATUS "distcheck: no man(1) here; the installed man page is not rendered "
+        "(Debian: apt-get install man-db)")
 endif()
 message(STATUS "distcheck: ${NAME}.tar.gz is the same bytes twice, builds and passes its "
     "tests read-only, without the GoogleTest suite and with it, and installs what it tested")

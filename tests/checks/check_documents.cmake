@@ -221,22 +221,55 @@ else()
     string(APPEND failures "${PROVISION}: no packages=(...) list\n")
 endif()
 file(READ "${BENCH_README}" bench_readme)
+set(told "")
 foreach(document IN ITEMS README BENCH_README)
     if(document STREQUAL "README")
         set(text "${readme_text}")
     else()
         set(text "${bench_readme}")
     endif()
-    string(REGEX MATCHALL "apt-get install -y [a-z0-9+. \n-]+" installs "${text}")
-    foreach(install IN LISTS installs)
+    # Each install, from where the last one's words begin.
+    set(rest "${text}")
+    string(FIND "${rest}" "apt-get install -y " at)
+    while(NOT at EQUAL -1)
+        math(EXPR at "${at} + 19")
+        string(SUBSTRING "${rest}" ${at} -1 rest)
+        string(REGEX MATCH "^[a-z0-9+. \n-]+" install "${rest}")
         # A line of its own ends at the line break; in prose, a line wraps.
-        string(REGEX REPLACE "^apt-get install -y " "" install "${install}")
         string(REGEX REPLACE "\n(apt-get|\n).*$" "" install "${install}")
         string(REGEX MATCHALL "[a-z0-9][a-z0-9+.-]+" wanted "${install}")
+        list(APPEND told ${wanted})
         foreach(package IN LISTS wanted)
             if(NOT package IN_LIST provided)
                 string(APPEND failures "${${document}}: tells a reader to install ${package}, "
                     "which is not in ${PROVISION}'s packages\n")
+            endif()
+        endforeach()
+        string(FIND "${rest}" "apt-get install -y " at)
+    endwhile()
+endforeach()
+
+# And each package the tree's own messages name, where configuring, a test
+# or a script stops for want of it, one of those lines installs (a cross
+# target's compiler is its toolchain file's to name).
+get_filename_component(tree "${CMAKE_LISTS}" DIRECTORY)
+file(GLOB speakers "${tree}/CMakeLists.txt" "${tree}/cmake/*.cmake" "${tree}/tests/*/*.cmake"
+    "${tree}/tests/*/*.sh" "${tree}/bench/CMakeLists.txt" "${tree}/bench/*.cmake"
+    "${tree}/bench/*.sh")
+list(REMOVE_ITEM speakers "${CMAKE_CURRENT_LIST_FILE}")
+foreach(speaker IN LISTS speakers)
+    file(READ "${speaker}" text)
+    string(REGEX MATCHALL "Debian: apt-get install [^)\"]*" messages "${text}")
+    foreach(message IN LISTS messages)
+        string(REGEX REPLACE "^Debian: apt-get install " "" message "${message}")
+        # Up to the prose after the names, such as ", then configure again".
+        string(REGEX REPLACE "[,;].*$" "" message "${message}")
+        string(REGEX MATCHALL "[^ ]+" named "${message}")
+        foreach(package IN LISTS named)
+            # A name made when it is said (libc++-<N>-dev) is not one to look up.
+            if(NOT package MATCHES "[$]" AND NOT package IN_LIST told)
+                string(APPEND failures "${speaker}: names the package ${package}, which no "
+                    "apt-get line of ${README} or ${BENCH_README} installs\n")
             endif()
         endforeach()
     endforeach()

@@ -16,7 +16,8 @@
 #   EXPECTED_STATUS     another status to expect, for a negative control
 #   ENVIRONMENT         NAME=VALUE entries to run the program with
 #   LOCALE              a locale such as de_DE.UTF-8, made first with
-#   LOCALEDEF           this localedef from the C library's sources into
+#   LOCALEDEF           this localedef from the C library's sources
+#   LOCALE_SOURCES      (this folder of them) into
 #                       WORK, and run under, named by LC_ALL and LOCPATH
 #                       (in a folder of its own elsewhere where WORK holds a
 #                       colon, at which LOCPATH splits); where the sources are
@@ -28,7 +29,7 @@ file(MAKE_DIRECTORY "${WORK}")
 
 if(DEFINED LOCALE)
     string(REGEX MATCH "^[^.]+" source "${LOCALE}")
-    set(sources /usr/share/i18n/locales)
+    set(sources "${LOCALE_SOURCES}")
     if(NOT EXISTS "${sources}/${source}")
         skip_test("no ${sources}/${source} to make ${LOCALE} from "
             "(Debian: apt-get install locales)")

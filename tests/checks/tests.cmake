@@ -57,10 +57,19 @@ endif()
 # comma, and under one that does not exist.
 find_program(FORMAT_DEMO_LOCALEDEF localedef)
 if(NOT CMAKE_CROSSCOMPILING AND FORMAT_DEMO_LOCALEDEF)
+    # The C library's locale sources, from Debian's locales.
+    set(locale_sources /usr/share/i18n/locales)
     set(made_locale
         "set(EXPECTED [==[${expected_output}]==])"
-        "set(LOCALEDEF [==[${FORMAT_DEMO_LOCALEDEF}]==])")
+        "set(LOCALEDEF [==[${FORMAT_DEMO_LOCALEDEF}]==])"
+        "set(LOCALE_SOURCES [==[${locale_sources}]==])")
     add_output_test(output-bytes-decimal-comma-locale ${made_locale} "set(LOCALE de_DE.UTF-8)")
+    # Said here too, as a plain ctest run shows no skip's reason.
+    if(NOT EXISTS ${locale_sources}/de_DE)
+        message(STATUS "format-demo: output-bytes-decimal-comma-locale and its control will "
+            "skip: no ${locale_sources}/de_DE to make the locale from "
+            "(Debian: apt-get install locales)")
+    endif()
     # A locale with a full stop would show nothing.
     add_output_control(output-bytes-decimal-comma-locale-rejects-a-full-stop
         "could not make en_US.UTF-8 with a decimal comma" ${made_locale}
@@ -262,7 +271,8 @@ endif()
 set(tree_tests documents documents-rejects-another-example documents-rejects-another-report
     documents-rejects-an-option-without-a-row documents-rejects-another-proof-of-a-row
     documents-rejects-another-version documents-rejects-a-release-with-changes-unreleased
-    documents-rejects-a-package-ci-lacks documents-rejects-a-file-without-a-row
+    documents-rejects-a-package-ci-lacks documents-rejects-a-message-naming-a-package-not-installed
+    documents-rejects-a-file-without-a-row
     documents-rejects-a-test-not-there man-page
     man-page-rejects-a-warning man-page-rejects-a-wide-line man-page-counts-columns-not-bytes
     man-page-rejects-the-lines-at-another-indent registered-tests
@@ -319,6 +329,10 @@ else()
     add_negative_control(documents-rejects-a-package-ci-lacks
         "tells a reader to install no-such-package, which is not in" check_documents.cmake
         ${documents} "doctor(README [==[ libc++-dev lld\n]==] [==[ libc++-dev lld no-such-package\n]==])")
+    add_negative_control(documents-rejects-a-message-naming-a-package-not-installed
+        "names the package no-such-package, which no apt-get line" check_documents.cmake
+        ${documents}
+        "doctor(CMAKE_LISTS [==[apt-get install libc++-]==] [==[apt-get install no-such-package libc++-]==])")
     add_negative_control(documents-rejects-a-file-without-a-row
         "has no row for `checks/reports.cmake`" check_documents.cmake ${documents}
         "doctor(CONTRIBUTING [==[| `checks/reports.cmake` |]==] [==[| `checks/report.cmake` |]==])")
@@ -355,7 +369,8 @@ else()
             "doctor(PAGE [==[\n.nf\ntrue is]==] [==[\n.RS\n.nf\ntrue is]==])"
             "doctor(PAGE [==[99.92731\n.fi\n]==] [==[99.92731\n.fi\n.RE\n]==])")
     else()
-        message(STATUS "format-demo: no man(1) found; the man page is not rendered in a test")
+        message(STATUS "format-demo: no man(1) found; the man page is not rendered in a test "
+            "(Debian: apt-get install man-db)")
         left_out("no man(1)" man-page man-page-rejects-a-warning man-page-rejects-a-wide-line
         man-page-counts-columns-not-bytes man-page-rejects-the-lines-at-another-indent)
     endif()
