@@ -370,10 +370,11 @@ TEST_F(MemoryLimit, EachStepGivesTheLinesOrTheReport)
     EXPECT_LT(limit, kHighestLimit) << "the program never wrote the lines";
 }
 
-// libc++ keeps every digit of a number it reads, so that a long one runs
-// the read out of memory: reported as anywhere else. libstdc++ keeps none,
-// and reads to the end.
-TEST_F(MemoryLimit, LongNumberReadIsReportedWhereItRunsOut)
+// Whether a long number's read runs out of memory is the C++ library's
+// way of reading (libc++ 19 keeps every digit, libc++ 21 and libstdc++
+// none): either way the run ends in the four lines and 0, or the report
+// and 1, nothing lost. Memory failing in the read is shown reported below.
+TEST_F(MemoryLimit, LongNumberReadEndsInTheLinesOrTheReport)
 {
     constexpr std::size_t kHeadroom = std::size_t{2} << 20;
     const std::size_t writes_the_lines = lowest_limit_where(
@@ -388,12 +389,57 @@ TEST_F(MemoryLimit, LongNumberReadIsReportedWhereItRunsOut)
     program.close_input();
     const Status status = program.wait_for_exit();
 
+    static_cast<void>(expect_lines_or_report(program.output(), program.error_writes(), status));
+}
+
+// Where the read of the number allocates, as a library that keeps its
+// digits does, memory failing there is reported as anywhere else; where it
+// allocates nothing, the read ends as usual. Failing the first allocation
+// that the program waits past, and every later one, fails whatever the
+// read asks for; the preloaded library counts what is asked (some
+// allocations of the start-up fail and are survived).
+class MemoryExhaustedInTheRead : public Watched<> {};
+
+// One run, given a long number once it waits; false where it ran out of
+// memory before the read.
+bool reads_a_long_number(const Failing& failing)
+{
+    const auto asked = [&failing] {
+        const auto noted = failing.mark.noted();
+        return noted ? noted->seen : std::size_t{0};
+    };
+    Program program(failing_allocation(failing, Stdin::Pipe, Stdout::Pipe));
+    const Event event = program.next_event();
+    if (event == Event::Ended) {
+        static_cast<void>(program.wait_for_exit());
+        return false; // which the sweeps above judge
+    }
+    EXPECT_EQ(event, Event::WaitsForInput);
+    const std::size_t before_the_read = asked();
+    program.send(std::string(std::size_t{1} << 20, '1'));
+    program.close_input();
+    const Status status = program.wait_for_exit();
     const bool reported = expect_lines_or_report(program.output(), program.error_writes(), status);
-#if defined(FORMAT_DEMO_LIBCXX)
-    EXPECT_TRUE(reported) << "16 MiB of digits, within 2 MiB of memory to spare";
-#else
-    static_cast<void>(reported);
-#endif
+    if (asked() > before_the_read) {
+        EXPECT_TRUE(reported) << "an allocation in the read failed, and nothing was reported";
+    } else {
+        EXPECT_FALSE(reported) << "reported, with no allocation in the read";
+    }
+    return true;
+}
+
+TEST_F(MemoryExhaustedInTheRead, IsReportedWhereTheReadAllocates)
+{
+    FailureMark mark;
+    for (unsigned number = 1; number < kMostAllocations; ++number) {
+        const Failing failing{std::to_string(number) + "+", mark};
+        SCOPED_TRACE("FORMAT_DEMO_FAIL_ALLOCATION=" + failing.allocations);
+        mark.clear();
+        if (reads_a_long_number(failing)) {
+            return;
+        }
+    }
+    FAIL() << "the program never waited for input";
 }
 
 } // namespace

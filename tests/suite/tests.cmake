@@ -116,7 +116,6 @@ if(NOT suite_left_out)
         find_program(FORMAT_DEMO_PRLIMIT prlimit)
         target_compile_definitions(format-demo-tests PRIVATE
             FORMAT_DEMO_PRLIMIT="$<$<BOOL:${FORMAT_DEMO_PRLIMIT}>:${FORMAT_DEMO_PRLIMIT}>"
-            $<$<BOOL:${FORMAT_DEMO_LIBCXX}>:FORMAT_DEMO_LIBCXX>
             FORMAT_DEMO_LINE_BUFFERED_STDOUT="$<TARGET_FILE:line-buffered-stdout>"
             FORMAT_DEMO_FAILING_MALLOC="$<TARGET_FILE:failing-malloc>")
     endif()
