@@ -33,7 +33,9 @@ function(format_demo_analyse target)
     # command line, where GCC's warnings are unknown to it. C sources get
     # the same, through the properties for C.
     set(tidy "${FORMAT_DEMO_CLANG_TIDY_EXE};--quiet;--extra-arg=-Wno-unknown-warning-option")
-    set(cppcheck "${FORMAT_DEMO_CPPCHECK_EXE};--enable=warning,style,performance,portability;--library=posix;--inline-suppr;--error-exitcode=1;--quiet;${ARGN}")
+    # Information on how far cppcheck looked (newer versions give it, and
+    # exit with the error code for it) is not a finding.
+    set(cppcheck "${FORMAT_DEMO_CPPCHECK_EXE};--enable=warning,style,performance,portability;--library=posix;--inline-suppr;--error-exitcode=1;--quiet;--suppress=normalCheckLevelMaxBranches;--suppress=toomanyconfigs;${ARGN}")
     set_target_properties(${target} PROPERTIES
         CXX_CLANG_TIDY "${tidy}" CXX_CPPCHECK "${cppcheck}"
         C_CLANG_TIDY "${tidy}" C_CPPCHECK "${cppcheck}")

@@ -217,7 +217,7 @@ void Program::close_input()
 std::string Program::output()
 {
     if (output_file_) {
-        struct stat info {};
+        struct stat info = {};
         check(fstat(output_file_.get(), &info), "fstat");
         std::string content(static_cast<std::size_t>(info.st_size), '\0');
         check(pread(output_file_.get(), content.data(), content.size(), 0), "pread");

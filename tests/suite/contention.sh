@@ -68,7 +68,7 @@ fi
 
 work=$(mktemp -d)
 busy=()
-# shellcheck disable=SC2317 # run by the trap below, which shellcheck does not follow
+# shellcheck disable=SC2317,SC2329 # run by the trap below, which shellcheck does not follow
 cleanup() {
     if ((${#busy[@]} > 0)); then
         kill "${busy[@]}" 2>/dev/null || true
