@@ -398,8 +398,12 @@ Program::Program(const Wiring& wiring)
     const auto pointers = [](std::vector<std::string>& strings) {
         std::vector<char*> list;
         list.reserve(strings.size() + 1);
-        std::transform(strings.begin(), strings.end(), std::back_inserter(list),
-                       [](std::string& text) { return text.data(); });
+        // posix_spawn takes char*, which only a string not const gives.
+        // cppcheck-suppress constParameterReference
+        const auto data = [](std::string& text) {
+            return text.data();
+        };
+        std::transform(strings.begin(), strings.end(), std::back_inserter(list), data);
         list.push_back(nullptr);
         return list;
     };

@@ -9,6 +9,8 @@
 int main()
 {
     volatile int largest = INT_MAX; // read at run time, not folded away
+    // The overflow is the canary's purpose.
+    // cppcheck-suppress integerOverflow
     const int overflowed = largest + 1;
     std::cout << "went on after the overflow: " << overflowed << '\n';
 }
