@@ -401,9 +401,12 @@ TEST_F(MemoryLimit, LongNumberReadEndsInTheLinesOrTheReport)
 class MemoryExhaustedInTheRead : public Watched<> {};
 
 // One run, given a long number once it waits; false where it ran out of
-// memory before the read.
+// memory before the read. Far more digits than a library keeps without
+// allocating, and few enough to take at once: with the buffer of standard
+// input among the allocations failed, the read takes a byte a system call.
 bool reads_a_long_number(const Failing& failing)
 {
+    constexpr std::size_t kDigits = 4096;
     const auto asked = [&failing] {
         const auto noted = failing.mark.noted();
         return noted ? noted->seen : std::size_t{0};
@@ -416,7 +419,7 @@ bool reads_a_long_number(const Failing& failing)
     }
     EXPECT_EQ(event, Event::WaitsForInput);
     const std::size_t before_the_read = asked();
-    program.send(std::string(std::size_t{1} << 20, '1'));
+    program.send(std::string(kDigits, '1'));
     program.close_input();
     const Status status = program.wait_for_exit();
     const bool reported = expect_lines_or_report(program.output(), program.error_writes(), status);
