@@ -343,7 +343,8 @@ Program::Program(const Wiring& wiring)
         break;
     case Stdout::File: {
         std::string path = (std::filesystem::temp_directory_path() / "format-demo-XXXXXX").string();
-        output_file_ = above_stdio(mkostemp(path.data(), O_CLOEXEC), "mkostemp");
+        const int file = mkostemp(path.data(), O_CLOEXEC); // above_stdio() takes it
+        output_file_ = above_stdio(file, "mkostemp");
         unlink(path.c_str());
         actions.dup2(output_file_.get(), STDOUT_FILENO);
         break;

@@ -24,8 +24,10 @@ Terminal open_terminal()
         return std::string(moved != nullptr ? moved : "/dev/ptmx");
     }();
     Terminal terminal;
-    terminal.master =
-        above_stdio(::open(device.c_str(), O_RDWR | O_NOCTTY), ("open " + device).c_str());
+    // Named, so that cppcheck sees above_stdio() take it, as it does (and
+    // closes it).
+    const int master = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    terminal.master = above_stdio(master, ("open " + device).c_str());
     check(grantpt(terminal.master.get()), "grantpt");
     check(unlockpt(terminal.master.get()), "unlockpt");
     const char* path = ptsname(terminal.master.get());
@@ -33,7 +35,8 @@ Terminal open_terminal()
         fail(errno, "ptsname");
     }
     terminal.path = path;
-    terminal.slave = above_stdio(::open(path, O_RDWR | O_NOCTTY), "open terminal");
+    const int slave = ::open(path, O_RDWR | O_NOCTTY);
+    terminal.slave = above_stdio(slave, "open terminal");
     return terminal;
 }
 

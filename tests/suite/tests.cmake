@@ -121,8 +121,11 @@ if(NOT suite_left_out)
     endif()
 
     # cppcheck does not see the case members that GoogleTest reads through
-    # GetParam(), and would call them unused.
-    format_demo_analyse(format-demo-tests --library=googletest --suppress=unusedStructMember)
+    # GetParam(), and would call them unused; and from 2.22 it asks an
+    # initializer of each member of those cases, aggregates that each case's
+    # braces initialize whole.
+    format_demo_analyse(format-demo-tests --library=googletest --suppress=unusedStructMember
+        --suppress=uninitMemberVarNoCtor)
     format_demo_analyse(fail-writes)
     format_demo_analyse(misleading-reader)
 endif()
