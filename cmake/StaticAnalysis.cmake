@@ -6,23 +6,17 @@
 #
 #   format_demo_analyse(<target> [<cppcheck argument>...])
 
-# Each tool is found as FORMAT_DEMO_<TOOL>_EXE; all that are missing are
-# named at once, with their Debian packages, which bear the tools' names.
+# Each tool is found as FORMAT_DEMO_<TOOL>_EXE; its Debian package bears
+# its name (Needs.cmake names those missing).
 if(FORMAT_DEMO_STATIC_ANALYSIS)
-    set(missing "")
     foreach(tool IN ITEMS clang-tidy cppcheck clang-format shellcheck)
         string(MAKE_C_IDENTIFIER "${tool}" variable)
         string(TOUPPER "FORMAT_DEMO_${variable}_EXE" variable)
         find_program(${variable} NAMES ${tool})
         if(NOT ${variable})
-            list(APPEND missing ${tool})
+            format_demo_needs(${tool} "FORMAT_DEMO_STATIC_ANALYSIS needs ${tool}")
         endif()
     endforeach()
-    if(missing)
-        list(JOIN missing " " missing)
-        message(FATAL_ERROR "FORMAT_DEMO_STATIC_ANALYSIS needs ${missing}, not found "
-            "(Debian: apt-get install ${missing})")
-    endif()
 endif()
 
 function(format_demo_analyse target)

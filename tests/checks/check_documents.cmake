@@ -259,7 +259,9 @@ file(GLOB speakers "${tree}/CMakeLists.txt" "${tree}/cmake/*.cmake" "${tree}/tes
 list(REMOVE_ITEM speakers "${CMAKE_CURRENT_LIST_FILE}")
 foreach(speaker IN LISTS speakers)
     file(READ "${speaker}" text)
-    string(REGEX MATCHALL "Debian: apt-get install [^)\"]*" messages "${text}")
+    string(REGEX MATCHALL "Debian: apt-get install [^)\"]*|format_demo_needs\\([^ \n)]+" messages
+        "${text}")
+    list(TRANSFORM messages REPLACE "^format_demo_needs\\(" "Debian: apt-get install ")
     foreach(message IN LISTS messages)
         string(REGEX REPLACE "^Debian: apt-get install " "" message "${message}")
         # Up to the prose after the names, such as ", then configure again".
@@ -267,7 +269,7 @@ foreach(speaker IN LISTS speakers)
         string(REGEX MATCHALL "[^ ]+" named "${message}")
         foreach(package IN LISTS named)
             # A name made when it is said (libc++-<N>-dev) is not one to look up.
-            if(NOT package MATCHES "[$]" AND NOT package IN_LIST told)
+            if(NOT package MATCHES "[$<]" AND NOT package IN_LIST told)
                 string(APPEND failures "${speaker}: names the package ${package}, which no "
                     "apt-get line of ${README} or ${BENCH_README} installs\n")
             endif()

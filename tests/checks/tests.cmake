@@ -232,9 +232,8 @@ if(FORMAT_DEMO_LIBCXX)
             "set(PROGRAM [==[$<TARGET_FILE:format-demo-on-libstdcxx>]==])")
     elseif(FORMAT_DEMO_FAIL_ON_SKIP)
         # A machine that has what the tests need builds on both libraries.
-        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} builds no program on libstdc++ here "
-            "('${other_library}'), so links-no-libstdcxx has no control "
-            "(Debian: apt-get install g++)")
+        format_demo_needs(g++ "links-no-libstdcxx's control: ${CMAKE_CXX_COMPILER} builds no "
+            "program on libstdc++ here ('${other_library}')")
     else()
         left_out("${CMAKE_CXX_COMPILER} builds no program on libstdc++ here"
             links-no-libstdcxx-rejects-libstdcxx)
@@ -368,6 +367,9 @@ else()
             "columns: \\[.*A float: 199" check_man_page.cmake ${man_page}
             "doctor(PAGE [==[\n.nf\ntrue is]==] [==[\n.RS\n.nf\ntrue is]==])"
             "doctor(PAGE [==[99.92731\n.fi\n]==] [==[99.92731\n.fi\n.RE\n]==])")
+    elseif(FORMAT_DEMO_FAIL_ON_SKIP)
+        # A machine that has what the tests need renders the page.
+        format_demo_needs(man-db "man-page renders the man page with man(1)")
     else()
         message(STATUS "format-demo: no man(1) found; the man page is not rendered in a test "
             "(Debian: apt-get install man-db)")

@@ -38,8 +38,8 @@ else()
     endif()
     if(NOT GTest_FOUND)
         if(FORMAT_DEMO_GTEST_SUITE STREQUAL "ON")
-            message(FATAL_ERROR "FORMAT_DEMO_GTEST_SUITE is ON, but GoogleTest 1.10 or newer was "
-                "not found (Debian: apt-get install libgtest-dev)")
+            format_demo_needs(libgtest-dev
+                "FORMAT_DEMO_GTEST_SUITE is ON, but GoogleTest 1.10 or newer was not found")
         endif()
         message(STATUS "format-demo: GoogleTest not found, so only the tests that need CMake "
             "alone are built; the suite that watches the program over time is left out "
