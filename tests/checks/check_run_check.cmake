@@ -37,7 +37,7 @@ function(run name verdict expect passes said)
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
     # CMake wraps its messages; and the skip's mark, shown, would mark this
     # test skipped.
-    string(REPLACE " " "[\n ]+" said "${said}")
+    words_pattern("${said}" said)
     string(REPLACE "${FORMAT_DEMO_SKIP_MARK}" "(the skip mark)" output "${output}")
     if(passes AND NOT status STREQUAL "0")
         string(APPEND failures "${name}: the runner failed (${status}), where it must pass:\n"

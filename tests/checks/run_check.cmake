@@ -64,7 +64,7 @@ if(VERDICT STREQUAL "held")
     return()
 endif()
 
-string(REPLACE " " "[\n ]+" expect "${EXPECT}")
+words_pattern("${EXPECT}" expect)
 set(judged "${output}")
 if(VERDICT STREQUAL "rejected")
     # Only the check's own rejection counts, and only what it says there.

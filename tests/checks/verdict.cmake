@@ -9,13 +9,15 @@
 #
 #   check_held(<what>...)    the last thing a check does where it held
 #   check_failed(<why>...)   the check's rejection: ends it, status 1
-#   words_judge(<expect> <out>)
-#                            whether a control's words, a regex, name its
-#                            rejection: not empty, and matching nothing
-#                            that any failure says (a CMake error, the
-#                            runner's usage, a mark alone); each space
+#   words_pattern(<words> <out>)
+#                            the regex of a control's words: each space
 #                            matches a run of spaces and line breaks, as
 #                            CMake wraps its messages
+#   words_judge(<expect> <out>)
+#                            whether a control's words name its rejection:
+#                            not empty, and matching nothing that any
+#                            failure says (a CMake error, the runner's
+#                            usage, a mark alone)
 #   test_work(<folder> <out>)
 #                            a folder of this run's own below <folder>,
 #                            made, so that two runs at once of one test
@@ -42,8 +44,13 @@ function(check_failed)
     message(FATAL_ERROR "${FORMAT_DEMO_FAILED_MARK} ${why}")
 endfunction()
 
+function(words_pattern words out)
+    string(REPLACE " " "[\n ]+" pattern "${words}")
+    set(${out} "${pattern}" PARENT_SCOPE)
+endfunction()
+
 function(words_judge expect out)
-    string(REPLACE " " "[\n ]+" pattern "${expect}")
+    words_pattern("${expect}" pattern)
     string(JOIN "\n" any_failure "CMake Error at /a/b.cmake:1 (message):"
         "Call Stack (most recent call first):" "check: 'cmake -P a.cmake' failed (1)"
         "usage: cmake -DVERDICT=held" "negative control: no 'a' in /a/b to make a fault of"
@@ -56,10 +63,11 @@ function(words_judge expect out)
 endfunction()
 
 function(test_work folder out)
-    string(TIMESTAMP seconds "%s")
-    string(TIMESTAMP microseconds "%f")
+    # One reading of the clock, for the name and the seed alike.
+    string(TIMESTAMP now "%s-%f")
+    string(REGEX REPLACE "^.*-" "" microseconds "${now}")
     string(RANDOM LENGTH 6 RANDOM_SEED "${microseconds}" letters)
-    set(work "${folder}/run-${seconds}-${microseconds}-${letters}")
+    set(work "${folder}/run-${now}-${letters}")
     file(MAKE_DIRECTORY "${work}")
     set(${out} "${work}" PARENT_SCOPE)
 endfunction()
