@@ -3,6 +3,8 @@
 # library and holds none of its symbols, static link or not.
 #   cmake -DPROGRAM=... -DNM=... -DREADELF=... -P links_no_libstdcxx.cmake
 
+include(${CMAKE_CURRENT_LIST_DIR}/elf.cmake)
+
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${READELF} --dynamic ${PROGRAM}
     OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 if(dynamic MATCHES "libstdc\\+\\+")
@@ -11,11 +13,10 @@ endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${NM} ${PROGRAM}
     OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
-# libstdc++'s std::cout, and its std::string ABI namespace.
-if(symbols MATCHES "_ZSt4cout|_ZNSt7__cxx11")
+if(symbols MATCHES "${elf_libstdcxx_symbols}")
     check_failed("${PROGRAM} holds libstdc++ symbols")
 endif()
-if(NOT symbols MATCHES "_ZNSt3__1")
+if(NOT symbols MATCHES "${elf_libcxx_symbols}")
     check_failed("${PROGRAM} holds no libc++ symbols: is it built on libc++?")
 endif()
 check_held("${PROGRAM}: libc++ only")

@@ -6,6 +6,8 @@
 # another version names some of them otherwise.
 # Included by a script made for the test, which sets PROGRAM, NM and ORDER.
 
+include(${CMAKE_CURRENT_LIST_DIR}/elf.cmake)
+
 if(ORDER STREQUAL "")
     skip_test("${PROGRAM} was linked without a start-up ordering: configuring said why")
 endif()
@@ -14,10 +16,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${NM} --defined-only ${
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NM} ${PROGRAM} gave ${status}: ${errors}")
 endif()
-# libc++'s inline namespace; libstdc++'s std::cout and string ABI namespace.
-if(symbols MATCHES "_ZNSt3__1")
+if(symbols MATCHES "${elf_libcxx_symbols}")
     set(held libc++)
-elseif(symbols MATCHES "_ZSt4cout|_ZNSt7__cxx11")
+elseif(symbols MATCHES "${elf_libstdcxx_symbols}")
     set(held libstdc++)
 else()
     check_failed("${PROGRAM} holds the symbols of no C++ library this check knows")

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Reads what the platform and status checks need of a program's ELF
 # headers, through READELF (the toolchain's readelf, or else one found
-# here): included by them.
+# here), and the symbols that show a program's C++ library: included by the
+# platform, status and link checks.
 #
 #   read_elf(<program>) sets
 #     elf_machine      the machine, as the README's platform table names it
@@ -12,6 +13,12 @@
 #     elf_type         the ELF type: EXEC or DYN
 #     elf_shown        the type and whether it has an interpreter, in words
 #     elf_interpreter  ON where a program header asks for one (INTERP)
+
+# The symbols that show which C++ library a program holds, for the link
+# checks: libc++'s inline namespace; libstdc++'s std::cout and its
+# std::string ABI namespace.
+set(elf_libcxx_symbols "_ZNSt3__1")
+set(elf_libstdcxx_symbols "_ZSt4cout|_ZNSt7__cxx11")
 
 # readelf's name for each machine, then the README's.
 set(elf_machines
