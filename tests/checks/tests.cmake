@@ -267,21 +267,11 @@ endif()
 # The checks that hold the tree to itself, with FORMAT_DEMO_TREE_CHECKS:
 # its documents, its man page's rendering, its tests' registration, the
 # controls' runner and the skips. A package's build judges the program.
-set(tree_tests documents documents-rejects-another-example documents-rejects-another-report
-    documents-rejects-an-option-without-a-row documents-rejects-another-proof-of-a-row
-    documents-rejects-another-version documents-rejects-a-release-with-changes-unreleased
-    documents-rejects-a-package-ci-lacks documents-rejects-a-message-naming-a-package-not-installed
-    documents-rejects-a-file-without-a-row
-    documents-rejects-a-test-not-there man-page
-    man-page-rejects-a-warning man-page-rejects-a-wide-line man-page-counts-columns-not-bytes
-    man-page-rejects-the-lines-at-another-indent registered-tests
-    registered-tests-rejects-a-test-dropped registered-tests-rejects-a-test-not-named
-    registered-tests-rejects-a-reason-for-a-longer-name
-    registered-tests-rejects-a-skip-past-the-fixtures run-check-gives-each-verdict
-    run-check-gives-each-verdict-rejects-a-runner-that-takes-silence skip-forced-in-a-check
-    skips-fail-in-a-check)
+# Without them nothing is left out by name: registered-tests, which reads
+# what is, is one of them.
 if(NOT FORMAT_DEMO_TREE_CHECKS)
-    left_out("FORMAT_DEMO_TREE_CHECKS is off" ${tree_tests})
+    message(STATUS "format-demo: the checks of the source tree itself are left out "
+        "(FORMAT_DEMO_TREE_CHECKS is off)")
 else()
     # The documents: the examples in the README and the man page hold the lines
     # the program writes, the man page the reports, the README's option table

@@ -148,9 +148,7 @@ endif()
 # The harness's own guards and conditions, and the runs of the suite that
 # show a skip and a failing repeat fail: the maintainer's, with
 # FORMAT_DEMO_TREE_CHECKS (checks/tests.cmake).
-if(suite_runs AND NOT FORMAT_DEMO_TREE_CHECKS)
-    left_out("FORMAT_DEMO_TREE_CHECKS is off" ${suite_tests})
-elseif(suite_runs)
+if(suite_runs AND FORMAT_DEMO_TREE_CHECKS)
 
     # The suite started with SIGCHLD ignored, as a launcher may leave it: the
     # harness sets the actions it depends on itself. The launcher is shown to
