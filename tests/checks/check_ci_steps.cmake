@@ -17,7 +17,7 @@ cmake_minimum_required(VERSION 3.25)
 set(failures "")
 
 # The scripts' own text, each continued line joined to the next.
-foreach(script .ci/run tests/suite/contention.sh)
+foreach(script .ci/run .ci/functions.sh .ci/debian-13 tests/suite/contention.sh)
     file(READ "${SOURCE}/${script}" text)
     string(REPLACE "\\\n" " " text "${text}")
     string(REPLACE ";" "," text "${text}")

@@ -46,7 +46,7 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
 
     # CI takes a build's skips as failures only where its cache has the
     # option on.
-    set(skips_fail ${FORMAT_DEMO_BASH} -c [[source .ci/skips-fail.sh && skips_fail "$1"]] skips-fail)
+    set(skips_fail ${FORMAT_DEMO_BASH} -c [[source .ci/functions.sh && skips_fail "$1"]] skips-fail)
     foreach(value ON OFF)
         file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/skips-fail-${value}/CMakeCache.txt
             "FORMAT_DEMO_FAIL_ON_SKIP:BOOL=${value}\n")

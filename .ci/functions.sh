@@ -1,6 +1,20 @@
 # SPDX-License-Identifier: MIT
-# Sourced by .ci/run, and by the lint preset's test of it; bash.
+# What CI's scripts share: sourced by .ci/run, .ci/provision and
+# .ci/debian-13, and by the lint preset's test of skips_fail; bash.
 # shellcheck shell=bash
+
+# A copy of the tree, as the tests' controls copy it, in the folder given.
+copy_tree() {
+    cmake -DSOURCE=. -DCOPY="$1" -P cmake/copy_tree.cmake
+}
+
+# Runs a command with its output added to LOG, which is shown if it fails.
+#   logged LOG COMMAND...
+logged() {
+    local log=$1
+    shift
+    "$@" >>"$log" 2>&1 || { cat "$log"; exit 1; }
+}
 
 # CI's machine has all the tests need, so a skip is a failure in every
 # build whose tests it runs: each build folder given must have
