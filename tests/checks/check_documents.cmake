@@ -6,8 +6,8 @@
 # stands, the README's option table the options CMakeLists.txt defines and
 # its platform table the rows the toolchain files name, each with how it
 # is proved, CONTRIBUTING's map of the tests a row for every file under
-# tests/ and no test that is not there, and the man page and the newest release in the
-# change log carry the project's version and release date.
+# tests/ and no test that is not there, and the man page and the newest
+# release in the change log carry the project's version and release date.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASED_VERSION=<version>
 #         -DRELEASE_DATE=<YYYY-MM-DD>
