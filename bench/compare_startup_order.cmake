@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Compares the start-up ordering made from this build with the one
-# committed, and says what differs and how to renew it. It only warns: a
-# list gone stale costs start-up time, never a wrong result (lld leaves out
-# a name the program lacks), and a C library updated on a fresh machine must
-# not stop an unrelated change.
+# committed, order and all, and says what differs and how to renew it. It
+# only warns: a list gone stale costs start-up time, never a wrong result
+# (lld leaves out a name the program lacks), and a C library updated on a
+# fresh machine must not stop an unrelated change.
 #   cmake -DCOMMITTED=<file> -DMADE=<file> -P compare_startup_order.cmake
 
 file(STRINGS "${COMMITTED}" committed REGEX "^[^#]")
@@ -18,11 +18,17 @@ set(gone ${committed})
 list(REMOVE_ITEM gone ${made})
 set(new ${made})
 list(REMOVE_ITEM new ${committed})
+if(gone STREQUAL "" AND new STREQUAL "")
+    message(WARNING "start-up order: ${COMMITTED} lists the symbols this build uses, but not "
+        "in the order it first uses them now.\n"
+        "Renew it with: cmake --build --preset bench --target startup-order")
+    return()
+endif()
 list(LENGTH gone gone_count)
 list(LENGTH new new_count)
 list(JOIN gone "\n  " gone_shown)
 list(JOIN new "\n  " new_shown)
 message(WARNING "start-up order: ${COMMITTED} differs from the list this build makes: "
-    "${gone_count} listed that no longer run, ${new_count} that run and are not listed.\n"
-    "No longer run:\n  ${gone_shown}\nNot listed:\n  ${new_shown}\n"
+    "${gone_count} listed that are no longer used, ${new_count} used that are not listed.\n"
+    "No longer used:\n  ${gone_shown}\nNot listed:\n  ${new_shown}\n"
     "Renew it with: cmake --build --preset bench --target startup-order")

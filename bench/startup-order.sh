@@ -1,50 +1,79 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Writes the start-up ordering that lld takes (--symbol-ordering-file): the
-# functions that runs of PROGRAM execute, one symbol a line, sorted, so that
-# the same build on the same machine gives the same file byte for byte.
-# Which functions are listed is what counts; their order measured no
-# different (bench/README.md). The C library's variants of a function for
-# one processor or another (__memcpy_avx_unaligned_erms) are left out: which
-# one runs depends on the machine, not on the program.
+# functions and data that runs of PROGRAM use, one symbol a line, in the
+# order they are first used, so that what runs together lies together
+# (bench/README.md gives what the order saves). The same build on the same
+# machine gives the same file byte for byte. The C library's variants of a
+# function for one processor or another (__memcpy_avx_unaligned_erms) are
+# left out: which one runs depends on the machine, not on the program.
 #
 #   startup-order.sh PROGRAM OUTPUT     (OUTPUT - for standard output)
 set -euo pipefail
 
 program=$1
 output=$2
-if ! command -v valgrind >/dev/null; then
-    echo "startup-order.sh: needs valgrind (Debian: apt-get install valgrind)" >&2
-    exit 2
-fi
+nm=${NM:-nm}
+for tool in valgrind "$nm"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "startup-order.sh: needs $tool (Debian: apt-get install valgrind binutils)" >&2
+        exit 2
+    fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# A run that meets the end of input, and one that reads a number, in an
-# empty environment, so that the caller's variables change nothing.
+# A run that meets the end of input, then one that reads a number, in an
+# empty environment, so that the caller's variables change nothing. lackey
+# logs the address of every instruction run (I) and every load, store and
+# both (L, S, M), in the order they happen.
 profile() {
-    env -i valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/$1" "$program" \
-        >/dev/null 2>"$work/log" || { cat "$work/log" >&2; exit 2; }
+    env -i valgrind --tool=lackey --trace-mem=yes --vex-guest-chase=no --log-file="$work/$1" \
+        "$program" >/dev/null 2>"$work/log" || { cat "$work/log" "$work/$1" >&2; exit 2; }
 }
 profile eof </dev/null
 echo 42 | profile number
 
-# callgrind names each function once, where it first appears as fn= or
-# cfn=, as "(id) name", with 'N after it for a recursion level; a name it
-# cannot resolve is an address.
+# The program's functions and objects that have a size, by address, in
+# decimal, with one name for each address: the shortest (memcpy, not
+# __new_memcpy), then the first by name.
+LC_ALL=C "$nm" --radix=d --print-size --defined-only "$program" |
+    awk 'NF == 4 && $2 > 0 && $3 ~ /^[TtWwiDdBbRrVvu]$/ { print $1, $2, length($4), $4 }' |
+    LC_ALL=C sort -k1,1n -k3,3n -k4,4 | awk '$1 != last { print; last = $1 }' >"$work/symbols"
+if [[ ! -s "$work/symbols" ]]; then
+    echo "startup-order.sh: $program has no symbols to order (stripped?)" >&2
+    exit 2
+fi
+
+# Each address is looked up among the symbols' ranges; a symbol is named
+# where it is first used.
 {
-    echo "# The functions that run at start-up, for lld's --symbol-ordering-file;"
-    echo "# made by bench/startup-order.sh from a profile of format-demo."
-    echo "# Make it again after a change of compiler or libraries: see bench/README.md."
-    cat "$work/eof" "$work/number" |
-        sed -n -E "s/^c?fn=\([0-9]+\) (.*)$/\1/p" | sed -E "s/'[0-9]+$//" |
-        grep -v -E '^(0x[0-9a-f]+|\(below main\))$' |
-        grep -v -E '^__[a-z0-9]+_(sse|ssse3|avx|evex|erms|movbe|unaligned|rtm)' |
-        LC_ALL=C sort -u
+    echo "# The functions and data that format-demo uses at start-up, in the order"
+    echo "# it first uses them, for lld's --symbol-ordering-file; made by"
+    echo "# bench/startup-order.sh from profiles of the program. Make it again after"
+    echo "# a change of compiler or libraries: see bench/README.md."
+    awk '
+        function number(hex,   i, v) {
+            v = 0
+            for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
+            return v
+        }
+        BEGIN { n = 0 }
+        FNR == NR { start[n] = $1 + 0; end[n] = $1 + $2; name[n] = $4; n++; next }
+        $1 ~ /^[ILSM]$/ {
+            at = number(tolower(substr($2, 1, index($2, ",") - 1)))
+            low = 0; high = n - 1; f = -1
+            while (low <= high) {
+                middle = int((low + high) / 2)
+                if (start[middle] <= at) { f = middle; low = middle + 1 } else high = middle - 1
+            }
+            if (f >= 0 && at < end[f] && !(name[f] in seen)) { seen[name[f]]; print name[f] }
+        }' "$work/symbols" "$work/eof" "$work/number" |
+        grep -v -E '^__[a-z0-9]+_(sse|ssse3|avx|evex|erms|movbe|unaligned|rtm)'
 } >"$work/order"
 if [[ "$output" == - ]]; then
     cat "$work/order"
 else
     cp "$work/order" "$output"
-    echo "startup-order.sh: $(grep -c -v '^#' "$output") functions written to $output"
+    echo "startup-order.sh: $(grep -c -v '^#' "$output") symbols written to $output"
 fi

@@ -6,7 +6,8 @@
 # plain build, against a static program that only writes through std::cout
 # and reads through std::cin (the C++ library's own memory) and, on x86-64,
 # a program with no C library at all. Prints its figures and the goals
-# beside them; it passes or fails nothing.
+# beside them. Exits 1 where format-demo passes one of its bounds, 2 where
+# it cannot measure (bench/README.md gives the goals and the bounds).
 #
 #   startup.sh PROGRAM STATIC_BASELINE DYNAMIC_BASELINE
 #
@@ -277,36 +278,62 @@ apart=$(awk -v a="$low_0" -v b="$high_0" -v c="$low_l" -v d="$high_l" \
     'BEGIN { print (b < c || d < a) ? "apart" : "overlap" }')
 echo "format-demo and its libstdc++ link, ratios to C static over rounds and copies: $apart"
 
-verdict() { if (("$1")); then echo met; else echo "NOT met"; fi; }
-ratio_met=$(awk -v r="$(column_of 0 2 | median)" 'BEGIN { print (r <= 1.04) }')
+# Whether A is above B plus MARGIN; page faults are a median, which may end
+# in .5.
+#   above A B [MARGIN]
+above() { awk -v a="$1" -v b="$2" -v m="${3:-0}" 'BEGIN { exit !(a > b + m) }'; }
+verdict() { if above "$1" "$2"; then echo "NOT met"; else echo met; fi; }
 memory_goal="NOT comparable: iostreams only is on another library"
 if [[ "${described[0]#*, }" == "${described[iostreams]#*, }" ]]; then
-    memory_goal=$(verdict "${anonymous[0]} <= ${anonymous[iostreams]}")
+    memory_goal=$(verdict "${anonymous[0]}" "${anonymous[iostreams]}")
 fi
 echo "goals for format-demo:" \
-    "wall <= 1.04x C static: $(verdict "$ratio_met");" \
-    "instructions in an empty environment <= 70000: $(verdict "${ir[0]} <= 70000");" \
-    "page faults <= C static's + 1: $(verdict "${faults[0]} <= ${faults[1]} + 1");" \
+    "wall <= 1.03x C static: $(verdict "$(column_of 0 2 | median)" 1.03);" \
+    "instructions in an empty environment <= 70000: $(verdict "${ir[0]}" 70000);" \
+    "page faults <= C static's: $(verdict "${faults[0]}" "${faults[1]}");" \
     "anonymous memory <= C++ iostreams only's: $memory_goal"
 
-# How much of each ordering the linker could follow: the listed functions
-# the program has, how many of them lie in the file's order, and how many of
-# those that run at start-up the list lacks.
+# The bounds: figures that repeat from run to run, beside the static C
+# program's, which an updated C library moves alike.
+breached=()
+if above "${ir[0]}" "${ir[1]}" 35000; then
+    breached+=("instructions in an empty environment: ${ir[0]}, over C static's ${ir[1]} + 35000")
+fi
+if above "${faults[0]}" "${faults[1]}" 3; then
+    breached+=("page faults: ${faults[0]}, over C static's ${faults[1]} + 3")
+fi
+
+# How much of each ordering the linker could follow: the listed symbols the
+# program has, how many of them lie in the file's order (each section's
+# among themselves), and how many of those used at start-up the list lacks.
 #   order_placed INDEX ORDERING
 order_placed() {
     local program=${copy[$1]} ordering=$2 unlisted
     bash "$(dirname "${BASH_SOURCE[0]}")/startup-order.sh" "$program" - | grep -v '^#' >"$work/run"
-    unlisted=$(grep -v '^#' "$ordering" | LC_ALL=C sort -u | LC_ALL=C comm -13 - "$work/run" | wc -l)
-    "$nm" --defined-only "$program" | awk '{ print $3, $1 }' >"$work/symbols"
+    unlisted=$(LC_ALL=C comm -13 <(grep -v '^#' "$ordering" | LC_ALL=C sort -u) \
+        <(LC_ALL=C sort -u "$work/run") | wc -l)
+    LC_ALL=C "$nm" --defined-only "$program" | awk '{ print $3, $1, $2 }' >"$work/symbols"
     grep -v '^#' "$ordering" | awk -v symbols="$work/symbols" -v name="${names[$1]}" '
-        BEGIN { last = "x"; while ((getline line < symbols) > 0) { split(line, f, " "); if (!(f[1] in at)) at[f[1]] = f[2] } }
+        BEGIN {
+            while ((getline line < symbols) > 0) {
+                split(line, f, " ")
+                # The letter nm gives a symbol says its section: text, data, zero-filled, read-only.
+                if (!(f[1] in at)) { at[f[1]] = f[2]; kind[f[1]] = (f[3] ~ /^[TtWwi]$/) ? "t" : tolower(f[3]) }
+            }
+        }
         { listed++ }
         # nm gives fixed-width hexadecimal, so comparing the text compares the address.
-        $1 in at { present++; a = "x" at[$1]; if (a >= last) placed++; last = a }
-        END { printf "start-up order of %s: %d of %d listed functions laid out in the file'\''s order; %d not in the program; ", name, placed, listed, listed - present }'
-    echo "$unlisted that run at start-up not listed"
+        $1 in at { present++; k = kind[$1]; a = "x" at[$1]; if (!(k in last) || a >= last[k]) placed++; last[k] = a }
+        END { printf "start-up order of %s: %d of %d listed symbols laid out in the file'\''s order; %d not in the program; ", name, placed, listed, listed - present }'
+    echo "$unlisted used at start-up not listed"
 }
 if [[ -n "${FORMAT_DEMO_ORDER:-}" ]]; then order_placed 0 "$FORMAT_DEMO_ORDER"; fi
 if [[ -n "${FORMAT_DEMO_LIBSTDCXX_ORDER:-}" ]]; then
     order_placed "$libstdcxx" "$FORMAT_DEMO_LIBSTDCXX_ORDER"
 fi
+if ((${#breached[@]})); then
+    printf 'startup.sh: format-demo fails a bound: %s\n' "${breached[@]}" >&2
+    exit 1
+fi
+echo "bounds for format-demo held: instructions in an empty environment <= C static's + 35000," \
+    "page faults <= C static's + 3"

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Start-up is nearly all of this program's run time, and with a shared C++
 # library most of it goes to the dynamic loader: a static link where the
-# toolchain can, and, with lld, the functions that run at start-up laid out
-# together. Otherwise the program is an ordinary position-independent
+# toolchain can, and, with lld, the functions and data used at start-up laid
+# out together. Otherwise the program is an ordinary position-independent
 # executable. Either way unused sections are dropped.
 #
 #   format_demo_link_for_startup(<target> [STATIC] [STARTUP_ORDER <file>] [FLAGS <flag>...])
@@ -96,10 +96,10 @@ function(format_demo_link_for_startup target)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     endif()
 
-    # The functions a run executes are scattered over the C++ library's
-    # text; laid out together, a start-up maps fewer pages. Only lld takes
-    # an ordering of symbols; a name the program no longer has is left out
-    # without a word, and the benchmark counts how many were placed. Each
+    # The functions and data a run uses are scattered over the C++
+    # library's; laid out together, a start-up maps fewer pages. Only lld
+    # takes an ordering of symbols; a name the program no longer has is left
+    # out without a word, and the benchmark counts how many were placed. Each
     # segment starts a page of its own in the file, as GNU ld lays them
     # out: lld's tighter layout of the written data spans a page more, which
     # the run writes to (bench/README.md).

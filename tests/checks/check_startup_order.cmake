@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The start-up ordering a program was linked with (ORDER) is the one made
 # for the C++ library it holds, as its symbols show: an ordering of the
-# other library's functions places few of this one's. How many of the
-# functions it lists the program has is said, not judged: a library of
+# other library's symbols places few of this one's. How many of the
+# symbols it lists the program has is said, not judged: a library of
 # another version names some of them otherwise.
 # Included by a script made for the test, which sets PROGRAM, NM and ORDER.
 
@@ -31,13 +31,13 @@ endif()
 
 string(REGEX MATCHALL "[^\n]+" defined "${symbols}")
 list(TRANSFORM defined REPLACE "^[0-9a-f]* *[A-Za-z] " "")
-file(STRINGS "${ORDER}" listed)
+file(STRINGS "${ORDER}" listed REGEX "^[^#]")
 set(found 0)
-foreach(function IN LISTS listed)
-    if(function IN_LIST defined)
+foreach(symbol IN LISTS listed)
+    if(symbol IN_LIST defined)
         math(EXPR found "${found} + 1")
     endif()
 endforeach()
 list(LENGTH listed count)
-check_held("${PROGRAM} holds ${held} and ${found} of the ${count} functions its ordering, "
+check_held("${PROGRAM} holds ${held} and ${found} of the ${count} symbols its ordering, "
     "${name}, lists")
