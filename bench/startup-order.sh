@@ -14,12 +14,22 @@ set -euo pipefail
 program=$1
 output=$2
 nm=${NM:-nm}
-for tool in valgrind "$nm"; do
+readelf=${READELF:-readelf}
+for tool in valgrind "$nm" "$readelf"; do
     if ! command -v "$tool" >/dev/null; then
         echo "startup-order.sh: needs $tool (Debian: apt-get install valgrind binutils)" >&2
         exit 2
     fi
 done
+# The profile's addresses are the symbols' own only where the program is
+# loaded where it was linked, as a static, not position-independent,
+# executable is.
+header=$(LC_ALL=C "$readelf" --file-header "$program")
+if [[ "$header" != *"Type:"*"EXEC"* ]]; then
+    echo "startup-order.sh: $program is not a fixed-address executable (ELF type EXEC);" \
+        "an ordering is made from a static link, as the bench preset's" >&2
+    exit 2
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,29 +57,36 @@ fi
 
 # Each address is looked up among the symbols' ranges; a symbol is named
 # where it is first used.
+awk '
+    function number(hex,   i, v) {
+        v = 0
+        for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
+        return v
+    }
+    BEGIN { n = 0 }
+    FNR == NR { start[n] = $1 + 0; end[n] = $1 + $2; name[n] = $4; n++; next }
+    $1 ~ /^[ILSM]$/ {
+        at = number(tolower(substr($2, 1, index($2, ",") - 1)))
+        low = 0; high = n - 1; f = -1
+        while (low <= high) {
+            middle = int((low + high) / 2)
+            if (start[middle] <= at) { f = middle; low = middle + 1 } else high = middle - 1
+        }
+        if (f >= 0 && at < end[f] && !(name[f] in seen)) { seen[name[f]]; print name[f] }
+    }' "$work/symbols" "$work/eof" "$work/number" >"$work/seen"
+# grep's 1 is only that no line is left.
+grep -v -E '^__[a-z0-9]+_(sse|ssse3|avx|evex|erms|movbe|unaligned|rtm)' "$work/seen" >"$work/used" ||
+    (($? == 1))
+if [[ ! -s "$work/used" ]]; then
+    echo "startup-order.sh: no symbol of $program was seen in use" >&2
+    exit 2
+fi
 {
     echo "# The functions and data that format-demo uses at start-up, in the order"
     echo "# it first uses them, for lld's --symbol-ordering-file; made by"
     echo "# bench/startup-order.sh from profiles of the program. Make it again after"
     echo "# a change of compiler or libraries: see bench/README.md."
-    awk '
-        function number(hex,   i, v) {
-            v = 0
-            for (i = 1; i <= length(hex); i++) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
-            return v
-        }
-        BEGIN { n = 0 }
-        FNR == NR { start[n] = $1 + 0; end[n] = $1 + $2; name[n] = $4; n++; next }
-        $1 ~ /^[ILSM]$/ {
-            at = number(tolower(substr($2, 1, index($2, ",") - 1)))
-            low = 0; high = n - 1; f = -1
-            while (low <= high) {
-                middle = int((low + high) / 2)
-                if (start[middle] <= at) { f = middle; low = middle + 1 } else high = middle - 1
-            }
-            if (f >= 0 && at < end[f] && !(name[f] in seen)) { seen[name[f]]; print name[f] }
-        }' "$work/symbols" "$work/eof" "$work/number" |
-        grep -v -E '^__[a-z0-9]+_(sse|ssse3|avx|evex|erms|movbe|unaligned|rtm)'
+    cat "$work/used"
 } >"$work/order"
 if [[ "$output" == - ]]; then
     cat "$work/order"

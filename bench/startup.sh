@@ -299,8 +299,8 @@ breached=()
 if above "${ir[0]}" "${ir[1]}" 35000; then
     breached+=("instructions in an empty environment: ${ir[0]}, over C static's ${ir[1]} + 35000")
 fi
-if above "${faults[0]}" "${faults[1]}" 3; then
-    breached+=("page faults: ${faults[0]}, over C static's ${faults[1]} + 3")
+if above "${faults[0]}" "${faults[1]}" -1; then
+    breached+=("page faults: ${faults[0]}, over C static's ${faults[1]} less 1")
 fi
 
 # How much of each ordering the linker could follow: the listed symbols the
@@ -309,7 +309,11 @@ fi
 #   order_placed INDEX ORDERING
 order_placed() {
     local program=${copy[$1]} ordering=$2 unlisted
-    bash "$(dirname "${BASH_SOURCE[0]}")/startup-order.sh" "$program" - | grep -v '^#' >"$work/run"
+    if ! bash "$(dirname "${BASH_SOURCE[0]}")/startup-order.sh" "$program" - >"$work/run" 2>"$work/why"; then
+        echo "start-up order of ${names[$1]}: not measured: $(cat "$work/why")"
+        return
+    fi
+    sed -i '/^#/d' "$work/run"
     unlisted=$(LC_ALL=C comm -13 <(grep -v '^#' "$ordering" | LC_ALL=C sort -u) \
         <(LC_ALL=C sort -u "$work/run") | wc -l)
     LC_ALL=C "$nm" --defined-only "$program" | awk '{ print $3, $1, $2 }' >"$work/symbols"
@@ -336,4 +340,4 @@ if ((${#breached[@]})); then
     exit 1
 fi
 echo "bounds for format-demo held: instructions in an empty environment <= C static's + 35000," \
-    "page faults <= C static's + 3"
+    "page faults <= C static's less 1"

@@ -99,18 +99,14 @@ function(format_demo_link_for_startup target)
     # The functions and data a run uses are scattered over the C++
     # library's; laid out together, a start-up maps fewer pages. Only lld
     # takes an ordering of symbols; a name the program no longer has is left
-    # out without a word, and the benchmark counts how many were placed. Each
-    # segment starts a page of its own in the file, as GNU ld lays them
-    # out: lld's tighter layout of the written data spans a page more, which
-    # the run writes to (bench/README.md).
+    # out without a word, and the benchmark counts how many were placed.
     if(lean_STARTUP_ORDER AND gnu_like)
         set(CMAKE_REQUIRED_FLAGS "${lean_FLAGS}")
         set(ordered_link
             -fuse-ld=lld
             LINKER:--symbol-ordering-file=${lean_STARTUP_ORDER}
-            LINKER:--no-warn-symbol-ordering
-            LINKER:-z,separate-loadable-segments)
-        set(lld_check ${lean_FLAGS} -fuse-ld=lld LINKER:-z,separate-loadable-segments)
+            LINKER:--no-warn-symbol-ordering)
+        set(lld_check ${lean_FLAGS} -fuse-ld=lld)
         if(static)
             list(APPEND lld_check -static)
         endif()
