@@ -294,13 +294,16 @@ echo "goals for format-demo:" \
     "anonymous memory <= C++ iostreams only's: $memory_goal"
 
 # The bounds: figures that repeat from run to run, beside the static C
-# program's, which an updated C library moves alike.
+# program's, which an updated C library moves alike: at most that many
+# more instructions, at least that many fewer page faults.
+more_instructions=35000
+fewer_faults=1
 breached=()
-if above "${ir[0]}" "${ir[1]}" 35000; then
-    breached+=("instructions in an empty environment: ${ir[0]}, over C static's ${ir[1]} + 35000")
+if above "${ir[0]}" "${ir[1]}" "$more_instructions"; then
+    breached+=("instructions in an empty environment: ${ir[0]}, over C static's ${ir[1]} + $more_instructions")
 fi
-if above "${faults[0]}" "${faults[1]}" -1; then
-    breached+=("page faults: ${faults[0]}, over C static's ${faults[1]} less 1")
+if above "${faults[0]}" "${faults[1]}" "-$fewer_faults"; then
+    breached+=("page faults: ${faults[0]}, over C static's ${faults[1]} less $fewer_faults")
 fi
 
 # How much of each ordering the linker could follow: the listed symbols the
@@ -339,5 +342,5 @@ if ((${#breached[@]})); then
     printf 'startup.sh: format-demo fails a bound: %s\n' "${breached[@]}" >&2
     exit 1
 fi
-echo "bounds for format-demo held: instructions in an empty environment <= C static's + 35000," \
-    "page faults <= C static's less 1"
+echo "bounds for format-demo held: instructions in an empty environment <= C static's" \
+    "+ $more_instructions, page faults <= C static's less $fewer_faults"
