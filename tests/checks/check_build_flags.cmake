@@ -47,8 +47,13 @@ function(configure name cxxflags wanted unwanted)
         endif()
     endforeach()
     if(NOT command MATCHES "${wanted}" OR command MATCHES "${unwanted}")
-        string(APPEND failures "${name} (CXXFLAGS ${cxxflags} ${ARGN}): compiles with\n"
-            "  ${command}\nwanting /${wanted}/ and not /${unwanted}/\n")
+        # The flags that tell, not the command: a build log's scanner takes
+        # a compile command for one of the build's own, wherever it stands.
+        string(REPLACE " " ";" flags "${command}")
+        list(FILTER flags INCLUDE REGEX "^-(O[0-9s]?|g|DNDEBUG|fPIE|fPIC)$")
+        list(JOIN flags " " flags)
+        string(APPEND failures "${name} (CXXFLAGS ${cxxflags} ${ARGN}): src/main.cpp compiles "
+            "with '${flags}', wanting /${wanted}/ and not /${unwanted}/\n")
     endif()
     set(failures "${failures}" PARENT_SCOPE)
 endfunction()

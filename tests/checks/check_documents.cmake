@@ -3,24 +3,29 @@
 # example and the man page's example hold exactly the lines in
 # expected/output.txt, the README's table of values shows what those lines
 # hold, the man page gives each report of expected/reports.txt as it
-# stands, the README's option table the options CMakeLists.txt defines and
-# its platform table the rows the toolchain files name, each with how it
-# is proved, CONTRIBUTING's map of the tests a row for every file under
-# tests/ and no test that is not there, and the man page and the newest
-# release in the change log carry the project's version and release date.
-#   cmake -DEXPECTED=<file> -DREPORTS=<file> -DREADME=<file> -DMAN_PAGE=<generated page>
+# stands and each status of expected/statuses.txt, and no other, with what
+# the program does to give it, and each signal's status on ARCH, the
+# README's option table the options CMakeLists.txt defines, its platform
+# table the rows of expected/platforms.txt and of the toolchain files, each
+# with how it is proved, CONTRIBUTING's map of the tests a row for every
+# file under tests/ and no test that is not there, and the man page and the
+# newest release in the change log carry the project's version and release
+# date.
+#   cmake -DEXPECTED=<file> -DREPORTS=<file> -DSTATUSES=<file> -DPLATFORMS=<file>
+#         -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASED_VERSION=<version>
 #         -DRELEASE_DATE=<YYYY-MM-DD>
 #         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -DCMAKE_LISTS=<file>
 #         -DCONTRIBUTING=<file> -DPRESETS=<CMakePresets.json> -DTESTS=<folder>
-#         -DPROVISION=<.ci/provision>
-#         -DBENCH_README=<file> -P check_documents.cmake
+#         -DPROVISION=<.ci/provision> -DBENCH_README=<file>
+#         [-DARCH=<architecture> -DSIGNALS=<SIGNAME=number,...>] -P check_documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/reports.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/tables.cmake)
 
 file(STRINGS "${EXPECTED}" expected)
+read_table("${PLATFORMS}" platform architectures)
 set(failures "")
 
 # Each example is the run of lines that follows the line `after`, as many as
@@ -108,6 +113,106 @@ foreach(quote IN LISTS quotes)
             "(expected/reports.txt)\n")
     endif()
 endforeach()
+
+# The exit statuses: the page's EXIT STATUS lists exactly those of
+# expected/statuses.txt, which the statuses test holds the program to, and
+# the paragraph of each says what the table says of each run that gives it.
+# Each `.TP` paragraph under EXIT STATUS
+# tagged `.B <number>`, with its text up to the next paragraph.
+set(listed "")
+set(in_section OFF)
+list(LENGTH page length)
+math(EXPR last "${length} - 2")
+foreach(at RANGE ${last})
+    list(GET page ${at} line)
+    if(line MATCHES "^\\.SH ")
+        set(in_section OFF)
+        if(line STREQUAL ".SH EXIT STATUS")
+            set(in_section ON)
+        endif()
+    elseif(in_section AND line MATCHES "^\\.B ([0-9]+)$")
+        set(status ${CMAKE_MATCH_1})
+        math(EXPR previous "${at} - 1")
+        list(GET page ${previous} before)
+        if(before MATCHES "^\\.TP")
+            list(APPEND listed ${status})
+            set(text "")
+            math(EXPR next "${at} + 1")
+            list(SUBLIST page ${next} -1 rest)
+            foreach(text_line IN LISTS rest)
+                if(text_line MATCHES "^\\.(TP|PP|SH)")
+                    break()
+                endif()
+                string(APPEND text " ${text_line}")
+            endforeach()
+            set(text_${status} "${text}")
+        endif()
+    endif()
+endforeach()
+read_table("${STATUSES}" status runs)
+set(statuses "")
+foreach(run IN LISTS runs)
+    list(GET status_${run} 0 status)
+    list(GET status_${run} 1 words)
+    list(APPEND statuses ${status})
+    if(NOT status IN_LIST listed)
+        string(APPEND failures "${MAN_PAGE}: EXIT STATUS does not list ${status}, which the "
+            "program gives where ${words} (${STATUSES})\n")
+    elseif(NOT text_${status} MATCHES "${words}")
+        string(APPEND failures "${MAN_PAGE} gives ${status} to '${text_${status}}', but the "
+            "program gives it where ${words} (${STATUSES})\n")
+    endif()
+endforeach()
+foreach(status IN LISTS listed)
+    if(NOT status IN_LIST statuses)
+        string(APPEND failures "${MAN_PAGE}: EXIT STATUS lists ${status}, which the program "
+            "gives in no run of ${STATUSES}\n")
+    endif()
+endforeach()
+
+# And the status each signal that ends the program gives, 128 plus its
+# number on the target built for (SIGNALS, as its headers define them),
+# which a page's line reads as "STATUS" or "STATUS (STATUS on MACHINE, ...)",
+# MACHINE as expected/platforms.txt names ARCH's.
+if(DEFINED SIGNALS)
+    list(GET platform_${ARCH} 0 elf_machine)
+    string(REPLACE "," ";" signals "${SIGNALS}")
+    foreach(entry IN LISTS signals)
+        string(REGEX REPLACE "=.*" "" signal "${entry}")
+        string(REGEX REPLACE ".*=" "" number "${entry}")
+        math(EXPR status "128 + ${number}")
+        # The tagged paragraph for the signal, not a mention of it in prose.
+        list(FIND page ".B ${signal}" at)
+        set(given "")
+        while(NOT at EQUAL -1)
+            math(EXPR at "${at} + 1")
+            list(GET page ${at} given)
+            if(given MATCHES "^[0-9]")
+                break()
+            endif()
+            set(given "")
+            list(SUBLIST page ${at} -1 rest)
+            list(FIND rest ".B ${signal}" next)
+            if(next EQUAL -1)
+                break()
+            endif()
+            math(EXPR at "${at} + ${next}")
+        endwhile()
+        if(given STREQUAL "")
+            string(APPEND failures "${MAN_PAGE}: no status given for ${signal}\n")
+            continue()
+        endif()
+        string(REGEX MATCH "^[0-9]+" stated "${given}")
+        if(given MATCHES "[(,] ?([0-9]+) on ${elf_machine}[,)]")
+            set(stated ${CMAKE_MATCH_1})
+        endif()
+        if(NOT stated EQUAL status)
+            string(APPEND failures "${MAN_PAGE}: ${signal} is ${number} on ${elf_machine}, so a "
+                "shell shows ${status}, but the page gives '${given}'\n")
+        endif()
+    endforeach()
+endif()
+
 
 # The README's table of options has a row for each option the build
 # defines, with its default, and no row for one it does not (CMake's own
@@ -197,10 +302,30 @@ foreach(row IN LISTS rows)
             "names\n")
         continue()
     endif()
+    # The cells before the last are the row of expected/platforms.txt,
+    # which the platform test holds the program built for it to.
+    string(REGEX REPLACE "^\\| `[^`]+` \\| (.*) \\|[^|]*\\|$" "\\1" cells "${row}")
+    string(REPLACE " | " ";" cells "${cells}")
+    string(REGEX REPLACE " \\|$" "" cells "${cells}")
+    list(REMOVE_ITEM cells "")
+    if(NOT arch IN_LIST architectures)
+        string(APPEND failures "${README}: a platform row for ${arch}, which ${PLATFORMS} does "
+            "not list\n")
+    elseif(NOT cells STREQUAL platform_${arch})
+        list(JOIN platform_${arch} " | " listed)
+        string(APPEND failures "${README}: the platform row for ${arch} should begin "
+            "'| `${arch}` | ${listed} |', as ${PLATFORMS} has it:\n${row}\n")
+    endif()
     set(coverage ${coverage_${coverage_of_${arch}}})
     if(NOT row MATCHES "\\| ${coverage} \\|$")
         string(APPEND failures "${README}: the platform row for ${arch} should end '| ${coverage} |', "
             "as its toolchain file has it:\n${row}\n")
+    endif()
+endforeach()
+foreach(arch IN LISTS architectures)
+    if(NOT arch IN_LIST row_names)
+        string(APPEND failures "${README}: no platform row for ${arch}, which ${PLATFORMS} "
+            "lists\n")
     endif()
 endforeach()
 foreach(arch IN LISTS named)

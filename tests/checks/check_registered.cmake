@@ -14,24 +14,10 @@
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/suite_environment.cmake)
 
-# The cases are found as ctest runs, through the suite's own listing.
-suite_environment(unset)
-set(configuration "")
-if(CONFIG)
-    set(configuration -C ${CONFIG})
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${unset}
-    ${CTEST} --test-dir ${BUILD} ${configuration} --show-only=json-v1
-    OUTPUT_VARIABLE json ERROR_VARIABLE errors RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "ctest --show-only=json-v1 gave ${status}:\n${errors}")
-endif()
+registered_in("${CTEST}" "${BUILD}" "${CONFIG}" json registered cases)
 
 set(failures "")
-set(registered "")
-set(cases "")
 string(JSON count LENGTH "${json}" tests)
 math(EXPR last "${count} - 1")
 foreach(index RANGE ${last})
@@ -55,14 +41,8 @@ foreach(index RANGE ${last})
     if(timeout STREQUAL "" OR timeout LESS_EQUAL 0)
         string(APPEND failures "${name} has no timeout\n")
     endif()
-    string(JSON command ERROR_VARIABLE none GET "${test}" command)
-    if(command MATCHES "\"--gtest_filter=([^\"]*)\"" AND CMAKE_MATCH_1 STREQUAL name)
-        list(APPEND cases "${name}")
-        if(NOT labels MATCHES "\"timing\"")
-            string(APPEND failures "${name}, a GoogleTest case, is not labelled timing\n")
-        endif()
-    else()
-        list(APPEND registered "${name}")
+    if(name IN_LIST cases AND NOT labels MATCHES "\"timing\"")
+        string(APPEND failures "${name}, a GoogleTest case, is not labelled timing\n")
     endif()
 endforeach()
 
@@ -87,6 +67,7 @@ foreach(name IN LISTS registered)
 endforeach()
 
 if(DEFINED SUITE)
+    suite_environment(unset)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ${unset} ${SUITE} --gtest_list_tests
         OUTPUT_VARIABLE listing RESULT_VARIABLE status)
     if(NOT status EQUAL 0)

@@ -39,8 +39,13 @@ function(check_held)
     message(STATUS "${FORMAT_DEMO_HELD_MARK} ${what}")
 endfunction()
 
+# A rejection names the program the tests run (PROGRAM_UNDER_TEST, which
+# each test's script sets), whichever file the check judged.
 function(check_failed)
     string(JOIN "" why ${ARGN})
+    if(DEFINED PROGRAM_UNDER_TEST)
+        string(APPEND why "\n(the program the tests run: ${PROGRAM_UNDER_TEST})")
+    endif()
     message(FATAL_ERROR "${FORMAT_DEMO_FAILED_MARK} ${why}")
 endfunction()
 

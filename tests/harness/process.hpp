@@ -135,6 +135,10 @@ std::ostream& operator<<(std::ostream& os, Event::Kind kind);
 // terminal's line breaks can be seen in a failure.
 std::string escaped(std::string_view text);
 
+// The program under test, as program.txt names it when configuring: the
+// one the build made, or the one FORMAT_DEMO_PROGRAM names.
+const std::string& program_under_test();
+
 // `path` as the dynamic loader takes it whole in LD_PRELOAD, which it
 // splits at spaces and colons with no escape: the path itself where it holds
 // neither, or else a link to it in a folder of the harness's own, made for

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -215,6 +216,20 @@ std::ostream& operator<<(std::ostream& os, const Status& status)
 // Where the dynamic loader splits LD_PRELOAD.
 constexpr std::string_view kPreloadSplitters = " :";
 
+const std::string& program_under_test()
+{
+    static const std::string path = [] {
+        std::ifstream file(FORMAT_DEMO_PROGRAM_FILE);
+        std::string named;
+        std::getline(file, named);
+        if (named.empty()) {
+            throw std::runtime_error("no program named in " FORMAT_DEMO_PROGRAM_FILE);
+        }
+        return named;
+    }();
+    return path;
+}
+
 std::string preloadable(const std::string& path)
 {
     if (path.find_first_of(kPreloadSplitters) == std::string::npos) {
@@ -379,7 +394,7 @@ Program::Program(const Wiring& wiring)
     }
 
     std::vector<std::string> args = wiring.launcher;
-    args.emplace_back(FORMAT_DEMO_EXECUTABLE);
+    args.emplace_back(program_under_test());
     args.insert(args.end(), wiring.args.begin(), wiring.args.end());
     // An inherited variable that the test sets is left out: getenv takes the
     // first of a name, the dynamic loader the last.

@@ -10,8 +10,8 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         ${PROJECT_SOURCE_DIR}/tests/*.c
         ${PROJECT_SOURCE_DIR}/bench/*.c
         ${PROJECT_SOURCE_DIR}/bench/*.cpp)
-    add_test(NAME clang-format
-        COMMAND ${FORMAT_DEMO_CLANG_FORMAT_EXE} --dry-run --Werror ${cxx_files})
+    add_command_test(clang-format tree
+        ${FORMAT_DEMO_CLANG_FORMAT_EXE} --dry-run --Werror ${cxx_files})
     # What the test checks, applied: cmake --build --preset lint --target format
     add_custom_target(format
         COMMAND ${FORMAT_DEMO_CLANG_FORMAT_EXE} -i ${cxx_files}
@@ -31,17 +31,17 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
             list(APPEND shell_scripts ${candidate})
         endif()
     endforeach()
-    add_test(NAME shellcheck COMMAND ${FORMAT_DEMO_SHELLCHECK_EXE} -x ${shell_scripts}
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    add_command_test(shellcheck tree ${FORMAT_DEMO_SHELLCHECK_EXE} -x ${shell_scripts})
+    test_properties(shellcheck PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     # Shown to find a word left unquoted.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/unquoted.sh "#!/bin/sh\necho $1\n")
-    add_control(shellcheck-rejects-a-word-unquoted "SC2086"
+    add_control(shellcheck-rejects-a-word-unquoted tree "SC2086"
         ${FORMAT_DEMO_SHELLCHECK_EXE} ${CMAKE_CURRENT_BINARY_DIR}/unquoted.sh)
 
     # CI's script stops at a step that fails, and fails.
-    add_control(ci-run-fails-with-its-step "== .ci/run: fails-on-purpose failed after"
+    add_control(ci-run-fails-with-its-step tree "== .ci/run: fails-on-purpose failed after"
         ${FORMAT_DEMO_BASH} ${PROJECT_SOURCE_DIR}/.ci/run fails-on-purpose)
-    set_tests_properties(ci-run-fails-with-its-step PROPERTIES
+    test_properties(ci-run-fails-with-its-step PROPERTIES
         FAIL_REGULAR_EXPRESSION "went on after a failed command|fails-on-purpose passed")
 
     # CI takes a build's skips as failures only where its cache has the
@@ -51,11 +51,11 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/skips-fail-${value}/CMakeCache.txt
             "FORMAT_DEMO_FAIL_ON_SKIP:BOOL=${value}\n")
     endforeach()
-    add_test(NAME ci-skips-fail-takes-on COMMAND ${skips_fail}
-        ${CMAKE_CURRENT_BINARY_DIR}/skips-fail-ON WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    add_control(ci-skips-fail-takes-on-rejects-off "skips-fail-OFF has FORMAT_DEMO_FAIL_ON_SKIP off"
+    add_command_test(ci-skips-fail-takes-on tree ${skips_fail}
+        ${CMAKE_CURRENT_BINARY_DIR}/skips-fail-ON)
+    add_control(ci-skips-fail-takes-on-rejects-off tree "skips-fail-OFF has FORMAT_DEMO_FAIL_ON_SKIP off"
         ${skips_fail} ${CMAKE_CURRENT_BINARY_DIR}/skips-fail-OFF)
-    set_tests_properties(ci-skips-fail-takes-on-rejects-off PROPERTIES
+    test_properties(ci-skips-fail-takes-on ci-skips-fail-takes-on-rejects-off PROPERTIES
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 
     # And every step with a failing command, wherever it stands.
@@ -63,35 +63,35 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
         "set(BASH [==[${FORMAT_DEMO_BASH}]==])"
         "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])")
-    add_script_test(ci-steps-fail-with-their-commands check_ci_steps.cmake ${ci_steps}
+    add_script_test(ci-steps-fail-with-their-commands tree check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")")
-    add_negative_control(ci-steps-fail-with-their-commands-rejects-errexit-off
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-errexit-off tree
         "passed with its call [0-9]+ failing" check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[set -euo pipefail]==] [==[set -uo pipefail]==])")
-    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-undeclared
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-undeclared tree
         "is declared as no step" check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[: bench \"]==])")
-    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-failure-swallowed tree
         "a failure swallowed" check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[    cmake --workflow --preset i386]==] [==[    cmake --workflow --preset i386 || true]==])")
-    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests tree
         "a ctest run that passes with no tests" check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE tests/suite/contention.sh [==[ -j 12 --output-on-failure --no-tests=error]==] [==[ -j 12 --output-on-failure]==])")
     # A later call's failure, swallowed where no text shows it.
-    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed tree
         "multi-config passed with its call [0-9]+ failing: ctest" check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[        ctest --test-dir \"$build\" -C]==] [==[        ! ctest --test-dir \"$build\" -C]==])")
     # A step taken out of the full run, and so out of --list.
-    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-left-out
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-left-out tree
         "says a full run takes the steps .* but .ci/run --list gives" check_ci_steps.cmake
         ${ci_steps} "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[extra bench \"]==])")
-    set_tests_properties(ci-steps-fail-with-their-commands
+    test_properties(ci-steps-fail-with-their-commands
         ci-steps-fail-with-their-commands-rejects-a-step-left-out
         ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
         ci-steps-fail-with-their-commands-rejects-errexit-off

@@ -63,15 +63,17 @@ endif()
 # it is in.
 if(NOT suite_left_out)
     include(GoogleTest)
-    enable_language(C) # for the fault fixtures
+    enable_c()
 
-    # The tests run the built program as its own process, as a user would.
+    # The tests run the program as its own process, as a user would: the one
+    # program.txt names (../CMakeLists.txt).
     add_executable(format-demo-tests
         harness/channels.cpp
         harness/proc_watch.cpp
         harness/spawn.cpp
         harness/terminal.cpp
         suite/harness_guard_test.cpp
+        suite/main.cpp
         suite/output_test.cpp
         suite/signal_test.cpp
         suite/skip_test.cpp
@@ -80,32 +82,31 @@ if(NOT suite_left_out)
     # The cases include the harness as harness/.
     target_include_directories(format-demo-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_features(format-demo-tests PRIVATE cxx_std_17)
-    set_target_properties(format-demo-tests PROPERTIES CXX_EXTENSIONS OFF)
+    set_target_properties(format-demo-tests PROPERTIES CXX_EXTENSIONS OFF
+        POSITION_INDEPENDENT_CODE ON)
     target_compile_definitions(format-demo-tests PRIVATE
-        FORMAT_DEMO_EXECUTABLE="$<TARGET_FILE:format-demo>"
+        FORMAT_DEMO_PROGRAM_FILE="${CMAKE_CURRENT_BINARY_DIR}/program${per_config}.txt"
         FORMAT_DEMO_EXPECTED_OUTPUT="${expected_output}"
         FORMAT_DEMO_EXPECTED_REPORTS="${expected_reports}"
         FORMAT_DEMO_FAIL_WRITES="$<TARGET_FILE:fail-writes>"
         FORMAT_DEMO_MISLEADING_READER="$<TARGET_FILE:misleading-reader>"
         $<$<BOOL:${FORMAT_DEMO_SANITIZE}>:FORMAT_DEMO_SANITIZED>)
     target_link_libraries(format-demo-tests PRIVATE
-        GTest::gtest_main format_demo_warnings format_demo_sanitizers)
-    add_dependencies(format-demo-tests format-demo)
+        GTest::gtest format_demo_warnings format_demo_sanitizers)
+    if(NOT FORMAT_DEMO_TESTS_ONLY)
+        add_dependencies(format-demo-tests format-demo)
+    endif()
 
     # Runs the program with its writes to standard output failing after the
     # first few, as a terminal whose other side went away does.
-    add_executable(fail-writes fixtures/fail_writes.cpp)
-    target_compile_features(fail-writes PRIVATE cxx_std_17)
-    set_target_properties(fail-writes PROPERTIES CXX_EXTENSIONS OFF)
-    target_link_libraries(fail-writes PRIVATE format_demo_warnings)
+    test_program(fail-writes fixtures/fail_writes.cpp)
     add_dependencies(format-demo-tests fail-writes)
 
     # Stands in for the program to make the states the harness's guards are for.
     find_package(Threads REQUIRED)
-    add_executable(misleading-reader fixtures/misleading_reader.c)
-    set_target_properties(misleading-reader PROPERTIES C_STANDARD 11 C_EXTENSIONS OFF)
+    test_program(misleading-reader fixtures/misleading_reader.c)
     target_compile_definitions(misleading-reader PRIVATE _POSIX_C_SOURCE=200809L)
-    target_link_libraries(misleading-reader PRIVATE format_demo_warnings Threads::Threads)
+    target_link_libraries(misleading-reader PRIVATE Threads::Threads)
     add_dependencies(format-demo-tests misleading-reader)
 
     if(NOT preload_problem)
@@ -126,9 +127,27 @@ if(NOT suite_left_out)
     # braces initialize whole.
     format_demo_analyse(format-demo-tests --library=googletest --suppress=unusedStructMember
         --suppress=uninitMemberVarNoCtor)
-    format_demo_analyse(fail-writes)
-    format_demo_analyse(misleading-reader)
 endif()
+
+# The suite's cases, as ctest finds them in its listing: those that match
+# the GoogleTest filter `patterns` serve `patterns_audience`, and the others
+# `audience`.
+function(add_suite_cases audience patterns_audience patterns)
+    set_property(GLOBAL APPEND PROPERTY format_demo_audiences
+        "cases\t${patterns}\t${patterns_audience}" "cases\t*\t${audience}")
+    serves(${audience} others_not_here)
+    serves(${patterns_audience} patterns_not_here)
+    set(filter "")
+    if(others_not_here AND patterns_not_here)
+        return()
+    elseif(others_not_here)
+        set(filter TEST_FILTER "${patterns}")
+    elseif(patterns_not_here)
+        set(filter TEST_FILTER "-${patterns}")
+    endif()
+    gtest_discover_tests(format-demo-tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES ${filter}
+        PROPERTIES TIMEOUT ${timeout} LABELS timing ${cases_skips_fail})
+endfunction()
 
 if(suite_runs)
     # Cases name themselves, and print their fields when they fail. Each runs the
@@ -136,32 +155,23 @@ if(suite_runs)
     # time, nearly all through /proc: labelled `timing`, for the run under
     # contention (suite/contention.sh) to repeat.
     # The cases that judge the harness against its stand-in, and the skip
-    # shown to fail, hold the tree to itself (below).
-    set(maintainers_cases "")
-    if(NOT FORMAT_DEMO_TREE_CHECKS)
-        set(maintainers_cases TEST_FILTER "-Harness*:Skips.*")
-    endif()
-    gtest_discover_tests(format-demo-tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-        ${maintainers_cases} PROPERTIES TIMEOUT ${timeout} LABELS timing ${cases_skips_fail})
+    # shown to fail, serve the tree; the others the program.
+    add_suite_cases(program tree "Harness*:Skips.*")
 endif()
 
 # The harness's own guards and conditions, and the runs of the suite that
-# show a skip and a failing repeat fail: the maintainer's, with
-# FORMAT_DEMO_TREE_CHECKS (checks/tests.cmake).
-if(suite_runs AND FORMAT_DEMO_TREE_CHECKS)
+# show a skip and a failing repeat fail: the tree's.
+if(suite_runs)
 
     # The suite started with SIGCHLD ignored, as a launcher may leave it: the
     # harness sets the actions it depends on itself. The launcher is shown to
     # ignore it by its probe, which fails under it and passes without.
-    add_executable(ignoring-sigchld fixtures/ignoring_sigchld.c)
-    set_target_properties(ignoring-sigchld PROPERTIES C_STANDARD 11 C_EXTENSIONS OFF)
+    test_program(ignoring-sigchld fixtures/ignoring_sigchld.c)
     target_compile_definitions(ignoring-sigchld PRIVATE _POSIX_C_SOURCE=200809L)
-    target_link_libraries(ignoring-sigchld PRIVATE format_demo_warnings)
-    format_demo_analyse(ignoring-sigchld)
-    add_test(NAME ignoring-sigchld-probe COMMAND ignoring-sigchld --probe)
-    add_control(ignoring-sigchld-probe-under-it "no child to wait for: SIGCHLD is ignored"
+    add_command_test(ignoring-sigchld-probe tree ignoring-sigchld --probe)
+    add_control(ignoring-sigchld-probe-under-it tree "no child to wait for: SIGCHLD is ignored"
         $<TARGET_FILE:ignoring-sigchld> $<TARGET_FILE:ignoring-sigchld> --probe)
-    set_tests_properties(ignoring-sigchld-probe ignoring-sigchld-probe-under-it PROPERTIES TIMEOUT 10)
+    test_properties(ignoring-sigchld-probe ignoring-sigchld-probe-under-it PROPERTIES TIMEOUT 10)
 
     # Where /proc cannot be read, one test fails and says why and the others
     # that watch the program skip; where no pseudo-terminal can be opened, those
@@ -174,41 +184,41 @@ if(suite_runs AND FORMAT_DEMO_TREE_CHECKS)
     set(without_sigchld ${suite_named} "set(WITHOUT sigchld)"
         "set(PROBE [==[$<TARGET_FILE:ignoring-sigchld>]==])")
     set(ignoring "set(LAUNCHER [==[$<TARGET_FILE:ignoring-sigchld>]==])")
-    function(add_without_test name without)
-        add_script_test(${name} check_suite_under.cmake ${without_${without}} ${ARGN})
+    function(add_without_test name audience without)
+        add_script_test(${name} ${audience} check_suite_under.cmake ${without_${without}} ${ARGN})
         # Started first in a parallel run, as the controls below: each runs
         # the suite, or a part of it.
-        set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS timing COST 1000)
+        test_properties(${name} PROPERTIES TIMEOUT 300 LABELS timing COST 1000)
     endfunction()
-    add_without_test(suite-with-sigchld-ignored sigchld ${ignoring})
+    add_without_test(suite-with-sigchld-ignored tree sigchld ${ignoring})
     if(FORMAT_DEMO_FAIL_ON_SKIP)
-        set_tests_properties(suite-with-sigchld-ignored PROPERTIES ${cases_skips_fail})
+        test_properties(suite-with-sigchld-ignored PROPERTIES ${cases_skips_fail})
     endif()
-    add_without_test(harness-without-proc proc)
-    add_without_test(harness-without-terminal terminal)
-    add_negative_control(harness-without-proc-rejects-a-suite-that-sees
+    add_without_test(harness-without-proc tree proc)
+    add_without_test(harness-without-terminal tree terminal)
+    add_negative_control(harness-without-proc-rejects-a-suite-that-sees tree
         "Harness.SeesTheProgramWait passed with the wait unseen"
         check_suite_under.cmake ${without_proc} "set(MOVED_TO /proc)")
-    add_negative_control(harness-without-terminal-rejects-tests-that-run "but did not skip"
+    add_negative_control(harness-without-terminal-rejects-tests-that-run tree "but did not skip"
         check_suite_under.cmake ${without_terminal} "set(MOVED_TO /dev/ptmx)")
     # With SIGCHLD ignored: the harness that does not set it back fails
     # cases only there, which the check names; a launcher that ignores
     # nothing is found out; and a case that fails both ways is only listed.
     set(some_cases "set(FILTER [==[Stdin/*]==])")
-    add_negative_control(suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
+    add_negative_control(suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it tree
         "failing only with SIGCHLD ignored: Stdin/" check_suite_under.cmake ${without_sigchld}
         ${ignoring} ${some_cases})
-    set_tests_properties(suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it PROPERTIES
+    test_properties(suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it PROPERTIES
         ENVIRONMENT FORMAT_DEMO_TEST_UNGUARDED=sigchld)
-    add_negative_control(suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
+    add_negative_control(suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing tree
         "did not start the suite with SIGCHLD ignored" check_suite_under.cmake ${without_sigchld}
         "set(LAUNCHER [==[${CMAKE_COMMAND};-E;env]==])" ${some_cases})
-    add_script_test(suite-with-sigchld-ignored-lists-a-case-failing-both-ways check_suite_under.cmake
+    add_script_test(suite-with-sigchld-ignored-lists-a-case-failing-both-ways tree check_suite_under.cmake
         ${without_sigchld} ${ignoring} "set(FILTER [==[Skips.*]==])"
         "set(LISTED Skips.FailWhereSkipsAreFailures)")
-    set_tests_properties(suite-with-sigchld-ignored-lists-a-case-failing-both-ways PROPERTIES
+    test_properties(suite-with-sigchld-ignored-lists-a-case-failing-both-ways PROPERTIES
         ENVIRONMENT "FORMAT_DEMO_FORCE_SKIP=1;FORMAT_DEMO_TEST_SKIPS_FAIL=1")
-    set_tests_properties(harness-without-proc-rejects-a-suite-that-sees
+    test_properties(harness-without-proc-rejects-a-suite-that-sees
         harness-without-terminal-rejects-tests-that-run
         suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
         suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
@@ -216,26 +226,26 @@ if(suite_runs AND FORMAT_DEMO_TREE_CHECKS)
         LABELS "negative-control;timing" COST 1000)
 
     # Each guard switched off, its case must fail saying so.
-    function(add_unguarded_test name guard case)
-        add_control(${name} "the harness saw a wait before there was one"
+    function(add_unguarded_test name audience guard case)
+        add_control(${name} ${audience} "the harness saw a wait before there was one"
             ${CMAKE_COMMAND} -E env FORMAT_DEMO_TEST_UNGUARDED=${guard} $<TARGET_FILE:format-demo-tests>
             --gtest_filter=Harness/Guard.SeesAWaitOnlyWhereThereIsOne/${case})
-        set_tests_properties(${name} PROPERTIES LABELS "negative-control;timing")
+        test_properties(${name} PROPERTIES LABELS "negative-control;timing")
     endfunction()
-    add_unguarded_test(harness-guard-descriptor-needed descriptor OnlyAReadOfStandardInput)
-    add_unguarded_test(harness-guard-queue-needed queue OnlyWithTheInputQueueEmpty)
-    add_unguarded_test(harness-guard-reads-needed reads OnlyOnceTheProgramsOwnReadFinished)
+    add_unguarded_test(harness-guard-descriptor-needed tree descriptor OnlyAReadOfStandardInput)
+    add_unguarded_test(harness-guard-queue-needed tree queue OnlyWithTheInputQueueEmpty)
+    add_unguarded_test(harness-guard-reads-needed tree reads OnlyOnceTheProgramsOwnReadFinished)
 
     # The run under contention fails on a repeat that fails, once. Its
     # stand-in is labelled for it, and passes where nothing asks it to fail.
-    add_script_test(fails-once-on-purpose check_fails_once.cmake)
-    set_tests_properties(fails-once-on-purpose PROPERTIES LABELS timing)
+    add_script_test(fails-once-on-purpose tree check_fails_once.cmake)
+    test_properties(fails-once-on-purpose PROPERTIES LABELS timing)
     if(multi_config)
         left_out("contention.sh runs a single-configuration build"
             contention-fails-on-a-failing-repeat)
     else()
         # The mark of the failure given, in a folder of this run's own.
-        add_control(contention-fails-on-a-failing-repeat "1 tests failed out of 1"
+        add_control(contention-fails-on-a-failing-repeat tree "1 tests failed out of 1"
             ${FORMAT_DEMO_BASH} -c [[
                 work=$(mktemp -d)
                 FORMAT_DEMO_FAIL_ONCE="$work/failed-once" "$1" "$2" 1 3 "$3"
@@ -244,15 +254,15 @@ if(suite_runs AND FORMAT_DEMO_TREE_CHECKS)
                 exit "$status"]]
             contention ${CMAKE_CURRENT_SOURCE_DIR}/suite/contention.sh ${PROJECT_BINARY_DIR}
             "^fails-once-on-purpose$")
-        set_tests_properties(contention-fails-on-a-failing-repeat PROPERTIES TIMEOUT 120)
+        test_properties(contention-fails-on-a-failing-repeat PROPERTIES TIMEOUT 120)
     endif()
 
     # A skip forced on purpose fails where skips are failures (see
     # checks/tests.cmake for the check's own).
     if(FORMAT_DEMO_FAIL_ON_SKIP)
-        add_control(skips-fail-in-the-suite "Skips.FailWhereSkipsAreFailures [.]+[*]+Failed"
+        add_control(skips-fail-in-the-suite tree "Skips.FailWhereSkipsAreFailures [.]+[*]+Failed"
             ${forced_ctest} -R "^Skips[.]FailWhereSkipsAreFailures$")
-        set_tests_properties(skips-fail-in-the-suite PROPERTIES LABELS "negative-control;timing")
+        test_properties(skips-fail-in-the-suite PROPERTIES LABELS "negative-control;timing")
     else()
         left_out("FORMAT_DEMO_FAIL_ON_SKIP is off" skips-fail-in-the-suite)
     endif()
