@@ -7,10 +7,14 @@
 # the program does to give it, and each signal's status on ARCH, the
 # README's option table the options CMakeLists.txt defines, its platform
 # table the rows of expected/platforms.txt and of the toolchain files, each
-# with how it is proved, CONTRIBUTING's map of the tests a row for every
-# file under tests/ and no test that is not there, and the man page and the
-# newest release in the change log carry the project's version and release
-# date.
+# with how it is proved, every package the README's and the benchmark's
+# apt-get lines name one .ci/provision installs, and every package a
+# message of the tree names (Debian: apt-get install ...) one of those
+# lines, CONTRIBUTING's map of the tests a row for every file under tests/
+# and no test that is not there, and the man page and the newest release
+# in the change log carry the project's version and release date, with
+# changes under `## Unreleased` exactly where the version is not a
+# release's.
 #   cmake -DEXPECTED=<file> -DREPORTS=<file> -DSTATUSES=<file> -DPLATFORMS=<file>
 #         -DREADME=<file> -DMAN_PAGE=<generated page>
 #         -DCHANGELOG=<file> -DVERSION=<version> -DRELEASED_VERSION=<version>
