@@ -18,11 +18,15 @@ file(WRITE "${script}" "include([==[${CMAKE_CURRENT_LIST_DIR}/verdict.cmake]==])
     "elseif(HOW STREQUAL rejected)\n  check_failed(\"the row is missing\")\n"
     "elseif(HOW STREQUAL skipped)\n  skip_test(\"no tool here\")\n"
     "elseif(HOW STREQUAL returned)\n  return()\n"
+    "elseif(HOW STREQUAL held-then-erred)\n  check_held(\"all there\")\n"
+    "  message(FATAL_ERROR \"and then an error\")\n"
+    "elseif(HOW STREQUAL said-before)\n  message(STATUS \"the row is missing\")\n"
+    "  check_failed(\"another reason\")\n"
     "else()\n  message(FATAL_ERROR \"the row is missing, said by CMake\")\nendif()\n")
 function(check how)
     set(${how} "${CMAKE_COMMAND}" -DHOW=${how} -P "${script}" PARENT_SCOPE)
 endfunction()
-foreach(how held rejected skipped returned erred)
+foreach(how held rejected skipped returned erred held-then-erred said-before)
     check(${how})
 endforeach()
 
@@ -55,17 +59,26 @@ run("a check that succeeds without saying it held" held - OFF "without saying it
 run("a check that returned early" held - OFF "without saying it held" ${returned})
 run("a check that failed" held - OFF "failed \\(1\\)" ${rejected})
 run("a check that skipped" held - OFF "[(]the skip mark[)] no tool here" ${skipped})
+run("a check that said it held, then failed" held - OFF "failed \\(1\\)" ${held-then-erred})
 run("a check given words to say" held "all" OFF "no EXPECT" ${held})
 run("a control on its check's rejection" rejected "row is missing" ON "failed as it must" ${rejected})
 run("a control on its check's rejection for another reason" rejected "column is wrong" OFF
     "without saying" ${rejected})
+run("a control whose words come only before its check's rejection" rejected "row is missing"
+    OFF "without saying" ${said-before})
 run("a control on a check that held" rejected "all there" OFF "passed, status 0" ${held})
 run("a control on CMake's own error" rejected "row is missing" OFF "not in its own rejection"
     ${erred})
 run("a control on a skip" rejected "no tool here" OFF "not in its own rejection" ${skipped})
 run("a control with no words to match" rejected "" OFF "needs the words" ${rejected})
-run("a control with words any failure says" rejected "CMake Error" OFF "which any failure says"
-    ${rejected})
+# Each line that any failure says, as a control's words, made a regular
+# expression that matches it alone.
+foreach(words IN LISTS FORMAT_DEMO_ANY_FAILURE)
+    string(STRIP "${words}" words)
+    string(REGEX REPLACE "([][+.*()^$?|\\{}])" "\\\\\\1" words "${words}")
+    run("a control with words any failure says: ${words}" rejected "${words}" OFF
+        "which any failure says" ${rejected})
+endforeach()
 run("a control of a tool that fails saying them" failed "no such file" ON "failed as it must"
     ${fail})
 run("a control of a tool that fails without them" failed "words never said" OFF

@@ -430,11 +430,11 @@ add_negative_control(registered-tests-rejects-a-reason-for-a-longer-name tree
     "doctor(LEFT_OUT [==[\n\n]==] [==[\n\ndocuments-twice-over: a longer name's reason\n]==])")
 
 # The runner that gives every check and control its verdict, held to
-# what it is for outside itself; its own control, a runner that lets a
-# check that never said it held pass.
+# what it is for outside itself, and judged by CTest, not by itself; its
+# own control, a runner that lets a check that never said it held pass.
 set(runner "set(RUN_CHECK [==[${checks}/run_check.cmake]==])")
-add_script_test(run-check-gives-each-verdict tree check_run_check.cmake "${runner}")
-add_negative_control(run-check-gives-each-verdict-rejects-a-runner-that-takes-silence tree
+add_runner_test(run-check-gives-each-verdict tree check_run_check.cmake "${runner}")
+add_runner_control(run-check-gives-each-verdict-rejects-a-runner-that-takes-silence tree
     "a check that succeeds without saying it held: the runner passed" check_run_check.cmake
     "${runner}" "doctor(RUN_CHECK [==[elseif(said EQUAL -1)]==] [==[elseif(FALSE)]==])"
     # The copy reads the marks from beside it.

@@ -54,12 +54,15 @@ function(words_pattern words out)
     set(${out} "${pattern}" PARENT_SCOPE)
 endfunction()
 
+# What any failure says, a line each, which no control's words may match.
+set(FORMAT_DEMO_ANY_FAILURE "CMake Error at /a/b.cmake:1 (message):"
+    "Call Stack (most recent call first):" "check: 'cmake -P a.cmake' failed (1)"
+    "usage: cmake -DVERDICT=held" "negative control: no 'a' in /a/b to make a fault of"
+    "${FORMAT_DEMO_FAILED_MARK} " "${FORMAT_DEMO_SKIP_MARK} ")
+
 function(words_judge expect out)
     words_pattern("${expect}" pattern)
-    string(JOIN "\n" any_failure "CMake Error at /a/b.cmake:1 (message):"
-        "Call Stack (most recent call first):" "check: 'cmake -P a.cmake' failed (1)"
-        "usage: cmake -DVERDICT=held" "negative control: no 'a' in /a/b to make a fault of"
-        "${FORMAT_DEMO_FAILED_MARK} " "${FORMAT_DEMO_SKIP_MARK} ")
+    string(JOIN "\n" any_failure ${FORMAT_DEMO_ANY_FAILURE})
     if("${expect}" STREQUAL "" OR any_failure MATCHES "${pattern}")
         set(${out} OFF PARENT_SCOPE)
     else()
