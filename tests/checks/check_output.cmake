@@ -15,6 +15,8 @@
 # and, for either,
 #   EXPECTED_STATUS     another status to expect, for a negative control
 #   ENVIRONMENT         NAME=VALUE entries to run the program with
+#   UNKNOWN_LOCALE      a locale the C library does not have, which the
+#                       program is run under by LANG and LC_ALL
 #   LOCALE              a locale such as de_DE.UTF-8, made first with
 #   LOCALEDEF           this localedef from the C library's sources
 #   LOCALE_SOURCES      (this folder of them) into
@@ -43,21 +45,39 @@ if(DEFINED LOCALE)
     endif()
     file(REMOVE_RECURSE "${locales}")
     file(MAKE_DIRECTORY "${locales}")
-    execute_process(COMMAND ${LOCALEDEF} -i ${source} -f ${charmap} "${locales}/${LOCALE}"
+    # POSIXLY_CORRECT makes localedef fail on its warnings, made or not.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=POSIXLY_CORRECT
+            ${LOCALEDEF} -i ${source} -f ${charmap} "${locales}/${LOCALE}"
         RESULT_VARIABLE made OUTPUT_VARIABLE made_output ERROR_VARIABLE made_output)
-    # The locale must be one the C library loads, or the test shows nothing.
+    # The locale must be one the C library loads, with a decimal comma, or
+    # the test shows nothing.
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env "LOCPATH=${locales}" "LC_ALL=${LOCALE}"
             locale decimal_point
         OUTPUT_VARIABLE point ERROR_VARIABLE point_errors OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT made EQUAL 0 OR NOT point STREQUAL "," OR NOT point_errors STREQUAL "")
+    if(NOT made EQUAL 0 OR NOT point_errors STREQUAL "" OR NOT point STREQUAL ",")
         if(temporary)
             file(REMOVE_RECURSE "${locales}")
         endif()
-        check_failed("could not make ${LOCALE} with a decimal comma: localedef gave "
-            "${made}: ${made_output}; its decimal point is '${point}' ${point_errors}")
+    endif()
+    if(NOT made EQUAL 0 OR NOT point_errors STREQUAL "")
+        message(FATAL_ERROR "localedef could not make ${LOCALE} in ${locales}: it gave "
+            "${made}: ${made_output}; the C library: ${point_errors}")
+    elseif(NOT point STREQUAL ",")
+        check_failed("${LOCALE}, made, has the decimal point '${point}', not a comma")
     endif()
     list(APPEND ENVIRONMENT "LOCPATH=${locales}" "LC_ALL=${LOCALE}")
+endif()
+if(DEFINED UNKNOWN_LOCALE)
+    # The locale must be one the C library does not have, or the test shows
+    # nothing.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LOCPATH "LC_ALL=${UNKNOWN_LOCALE}"
+            locale decimal_point
+        OUTPUT_QUIET ERROR_VARIABLE unknown_errors)
+    if(unknown_errors STREQUAL "")
+        check_failed("${UNKNOWN_LOCALE} is a locale the C library has here")
+    endif()
+    list(APPEND ENVIRONMENT "LANG=${UNKNOWN_LOCALE}" "LC_ALL=${UNKNOWN_LOCALE}")
 endif()
 if(DEFINED ENVIRONMENT)
     set(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${COMMAND})

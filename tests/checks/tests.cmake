@@ -72,16 +72,21 @@ if(NOT CMAKE_CROSSCOMPILING AND FORMAT_DEMO_LOCALEDEF)
     endif()
     # A locale with a full stop would show nothing.
     add_output_control(output-bytes-decimal-comma-locale-rejects-a-full-stop program
-        "could not make en_US.UTF-8 with a decimal comma" ${made_locale}
+        "en_US.UTF-8, made, has the decimal point '[.]', not a comma" ${made_locale}
         "set(LOCALE en_US.UTF-8)")
     test_properties(output-bytes-decimal-comma-locale
         output-bytes-decimal-comma-locale-rejects-a-full-stop PROPERTIES TIMEOUT ${long_timeout})
-    add_output_test(output-bytes-unknown-locale program
-        "set(EXPECTED [==[${expected_output}]==])"
-        "set(ENVIRONMENT LANG=xx_XX.UTF-8 LC_ALL=xx_XX.UTF-8)")
+    set(unknown_locale "set(EXPECTED [==[${expected_output}]==])")
+    add_output_test(output-bytes-unknown-locale program ${unknown_locale}
+        "set(UNKNOWN_LOCALE xx_XX.UTF-8)")
+    # A locale the C library has would show nothing.
+    add_output_control(output-bytes-unknown-locale-rejects-a-known-one program
+        "C.UTF-8 is a locale the C library has here" ${unknown_locale}
+        "set(UNKNOWN_LOCALE C.UTF-8)")
 else()
     set(locale_tests output-bytes-decimal-comma-locale
-        output-bytes-decimal-comma-locale-rejects-a-full-stop output-bytes-unknown-locale)
+        output-bytes-decimal-comma-locale-rejects-a-full-stop output-bytes-unknown-locale
+        output-bytes-unknown-locale-rejects-a-known-one)
     if(CMAKE_CROSSCOMPILING)
         left_out("the locales are made and loaded natively" ${locale_tests})
     else()

@@ -377,13 +377,17 @@ TEST_F(MemoryLimit, EachStepGivesTheLinesOrTheReport)
 TEST_F(MemoryLimit, LongNumberReadEndsInTheLinesOrTheReport)
 {
     constexpr std::size_t kHeadroom = std::size_t{2} << 20;
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    constexpr int kChunks = 16;
+    // A library that keeps every digit must run out of the headroom.
+    static_assert(kChunk * kChunks >= 4 * kHeadroom, "the number fits in the memory it is left");
     const std::size_t writes_the_lines = lowest_limit_where(
         [](const Outcome& outcome) { return outcome.status == Status::exited(0); });
     Program program(limited(writes_the_lines + kHeadroom, Stdin::Pipe));
     ASSERT_EQ(program.next_event(), Event::WaitsForInput);
 
-    const std::string digits(std::size_t{1} << 20, '1');
-    for (int megabyte = 0; megabyte < 16 && !program.ended(); ++megabyte) {
+    const std::string digits(kChunk, '1');
+    for (int chunk = 0; chunk < kChunks && !program.ended(); ++chunk) {
         program.send(digits);
     }
     program.close_input();
