@@ -1,30 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The suite's entry: GoogleTest's own, and a case that fails says which
-// program it ran, the build's own or the one FORMAT_DEMO_PROGRAM names.
+// The suite's entry: GoogleTest's own, after a line that names the program
+// the cases run, the build's own or the one FORMAT_DEMO_PROGRAM names, so
+// that every run's output says it, one that fails or times out too.
 #include "harness/process.hpp"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
-
-namespace {
-
-class NamesTheProgram : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo& info) override
-    {
-        if (info.result() != nullptr && info.result()->Failed()) {
-            std::cout << "the program run: " << format_demo::test::program_under_test() << "\n";
-        }
-    }
-};
-
-} // namespace
+#include <string_view>
 
 int main(int argc, char** argv)
 {
+    // Not in a listing, which ctest reads for the cases' names.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): argv is a C array
+        listing = listing || std::string_view(argv[i]).rfind("--gtest_list_tests", 0) == 0;
+    }
+    if (!listing) {
+        std::cout << "the program under test: " << format_demo::test::program_under_test()
+                  << std::endl;
+    }
     ::testing::InitGoogleTest(&argc, argv);
-    // After the result printer, so that the line follows a failure's own.
-    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the listeners take ownership
-    ::testing::UnitTest::GetInstance()->listeners().Append(new NamesTheProgram);
     return RUN_ALL_TESTS();
 }
