@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: MIT
 # CI's script fails with a failing command wherever it stands: in a copy of
-# SOURCE, each step that `.ci/run --list` gives is run alone (`--step`)
-# once for each cmake or ctest call it makes, with that call failing and
-# every other succeeding (a configure leaving the cache CI reads), and must
-# fail, in seconds, naming the call. And in CI's scripts no cmake or ctest
-# call has its failure swallowed (an `||` that does not exit), and every
-# ctest run that runs tests fails where it finds none (--no-tests=error, or
-# a preset, whose noTestsAction is error).
+# SOURCE, each step that `.ci/run --list` gives is run alone (`--step`),
+# and so is .ci/newcomer, which .ci/debian-13 runs in its root: once with
+# no command failing, where it must pass, and once for each call it makes
+# of a command that can fail it (cmake, ctest, cmp, localedef, locale, the
+# contention script, the program), with that call failing and every other
+# succeeding, where it must fail, in seconds, naming the call. And in CI's
+# scripts no such call has its failure swallowed (an `||` that does not
+# exit), and every ctest run that runs tests fails where it finds none
+# (--no-tests=error, or a preset, whose noTestsAction is error).
 # And the steps are those CONTRIBUTING says a full run takes, in its order.
 # Included by a script made for the test, which sets SOURCE, WORK, BASH and
 # CONTRIBUTING,
@@ -17,7 +19,8 @@ cmake_minimum_required(VERSION 3.25)
 set(failures "")
 
 # The scripts' own text, each continued line joined to the next.
-foreach(script .ci/run .ci/functions.sh .ci/debian-13 tests/suite/contention.sh)
+foreach(script .ci/run .ci/functions.sh .ci/debian-13 .ci/newcomer .ci/provision
+        tests/suite/contention.sh)
     file(READ "${SOURCE}/${script}" text)
     string(REPLACE "\\\n" " " text "${text}")
     string(REPLACE ";" "," text "${text}")
@@ -26,7 +29,7 @@ foreach(script .ci/run .ci/functions.sh .ci/debian-13 tests/suite/contention.sh)
         if(line MATCHES "^ *#")
             continue()
         endif()
-        if(line MATCHES "(^|[ (])(cmake|ctest) .*\\|\\|"
+        if(line MATCHES "(^|[ (])(cmake|ctest|cmp|localedef|locale|[a-z/]*contention[.]sh) .*\\|\\|"
                 AND NOT line MATCHES "\\|\\| *{[^}]*exit [1-9]")
             string(APPEND failures "${script}: a failure swallowed: ${line}\n")
         endif()
@@ -47,22 +50,31 @@ if(bin MATCHES ":")
 endif()
 file(MAKE_DIRECTORY "${bin}")
 copy_source_tree("${SOURCE}" "${copy}")
-# Call FAIL_AT fails, saying so; every other succeeds, and a configure
-# leaves the cache that CI's skips_fail reads, in the folder it names with
-# -B or the preset's. Each call is logged as <tool> <arguments>. A script
-# (-P), as CI's copy of the tree is, runs as it is, uncounted.
-foreach(tool cmake ctest)
-    file(WRITE "${bin}/${tool}" "#!/bin/sh
-for argument; do
-    if [ \"$argument\" = -P ]; then
-        exec \"${CMAKE_COMMAND}\" \"$@\"
-    fi
-done
+# The commands a step runs that can fail it, each a stand-in: call FAIL_AT
+# fails, saying so, and every other succeeds as its command would for the
+# step to go on: a configure leaves the cache that CI's skips_fail reads, in
+# the folder it names with -B or the preset's, and locale gives the decimal
+# comma asked of it. Each call is logged as <command> <arguments>. The
+# tools are found through PATH; the tree's own scripts and the program the
+# newcomer runs stand in the copy, in their places. CMake's copy of the
+# tree (cmake -P cmake/copy_tree.cmake) runs as it is, uncounted.
+set(stand_in_tools cmake ctest cmp localedef locale)
+set(stand_in_files tests/suite/contention.sh)
+set(program_stand_in build/release/format-demo)
+function(write_stand_in path name)
+    file(WRITE "${path}" "#!/bin/sh
+if [ \"${name}\" = cmake ]; then
+    for argument; do
+        case $argument in
+        *cmake/copy_tree.cmake) exec \"${CMAKE_COMMAND}\" \"$@\" ;;
+        esac
+    done
+fi
 calls=\"${WORK}/calls\"
-echo \"${tool} $*\" >>\"$calls\"
+echo \"${name} $*\" >>\"$calls\"
 n=$(wc -l <\"$calls\")
 if [ \"$n\" -eq \"$FAIL_AT\" ]; then
-    echo \"${tool}: call $n fails, as check_ci_steps.cmake has it\" >&2
+    echo \"${name}: call $n fails, as check_ci_steps.cmake has it\" >&2
     exit 1
 fi
 build=
@@ -70,15 +82,22 @@ while [ $# -gt 0 ]; do
     case $1 in
     -B) build=$2; shift ;;
     --preset) [ -n \"$build\" ] || build=build/$2; shift ;;
+    decimal_point) echo , ;;
     esac
     shift
 done
-if [ ${tool} = cmake ] && [ -n \"$build\" ]; then
+if [ \"${name}\" = cmake ] && [ -n \"$build\" ]; then
     mkdir -p \"$build\" && echo FORMAT_DEMO_FAIL_ON_SKIP:BOOL=ON >\"$build/CMakeCache.txt\"
 fi
 exit 0
 ")
-    file(CHMOD "${bin}/${tool}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+foreach(tool IN LISTS stand_in_tools)
+    write_stand_in("${bin}/${tool}" ${tool})
+endforeach()
+foreach(file IN LISTS stand_in_files)
+    write_stand_in("${copy}/${file}" ${file})
 endforeach()
 
 # The stand-ins are what the steps find, or this would run CI itself.
@@ -108,15 +127,26 @@ if(NOT said STREQUAL steps)
     check_failed("${CONTRIBUTING} says a full run takes the steps '${said}', but "
         ".ci/run --list gives '${steps}'")
 endif()
+# Each step, run with no call failing, passes; and with each call failing
+# in turn, fails, naming it. The newcomer's script, which .ci/debian-13 runs
+# in its root, is run so too.
 set(calls 0)
-foreach(step IN LISTS steps)
+set(runs ${steps} newcomer)
+foreach(step IN LISTS runs)
+    set(command ${BASH} .ci/run --step ${step})
+    if(step STREQUAL "newcomer")
+        set(command ${BASH} .ci/newcomer)
+    endif()
     # Call 1, 2, ... fails, until the step makes fewer calls than that.
-    foreach(fail_at RANGE 1 400)
+    foreach(fail_at RANGE 0 400)
         file(REMOVE "${WORK}/calls")
         file(REMOVE_RECURSE "${copy}/build")
+        if(step STREQUAL "newcomer")
+            file(MAKE_DIRECTORY "${copy}/build/release")
+            write_stand_in("${copy}/${program_stand_in}" ${program_stand_in})
+        endif()
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}" FAIL_AT=${fail_at}
-                ${BASH} .ci/run --step ${step}
+            COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}" FAIL_AT=${fail_at} ${command}
             WORKING_DIRECTORY "${copy}"
             OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status
             TIMEOUT 60)
@@ -125,6 +155,13 @@ foreach(step IN LISTS steps)
             file(STRINGS "${WORK}/calls" made)
         endif()
         list(LENGTH made count)
+        if(fail_at EQUAL 0)
+            if(NOT status STREQUAL "0")
+                string(APPEND failures "${step} failed (${status}) with no call failing, after "
+                    "${count} calls:\n${output}\n")
+            endif()
+            continue()
+        endif()
         if(count LESS fail_at)
             break()
         endif()
@@ -133,7 +170,7 @@ foreach(step IN LISTS steps)
         list(GET made ${index} call)
         if(status STREQUAL "0")
             string(APPEND failures "${step} passed with its call ${fail_at} failing: ${call}\n")
-        elseif(NOT output MATCHES "(cmake|ctest): call ${fail_at} fails")
+        elseif(NOT output MATCHES "([a-z/._-]+): call ${fail_at} fails")
             string(APPEND failures "${step} failed (${status}), but not for its call ${fail_at} "
                 "that failed (${call}):\n${output}\n")
         endif()
@@ -145,5 +182,7 @@ if(failures)
     check_failed("${failures}")
 endif()
 list(LENGTH steps count)
-check_held("each of CI's ${count} steps fails with any one of its ${calls} cmake and ctest calls "
-    "failing")
+list(JOIN stand_in_tools ", " tools)
+check_held("each of CI's ${count} steps and the newcomer's script passes with no call failing, "
+    "and fails with any one of its ${calls} calls of ${tools}, "
+    "${stand_in_files} and the program failing")

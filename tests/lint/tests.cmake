@@ -81,6 +81,11 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         "a ctest run that passes with no tests" check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE tests/suite/contention.sh [==[ -j 12 --output-on-failure --no-tests=error]==] [==[ -j 12 --output-on-failure]==])")
+    # A command other than cmake's or ctest's, its failure swallowed.
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
+        tree "contention passed with its call [0-9]+ failing: tests/suite/contention.sh"
+        check_ci_steps.cmake ${ci_steps} "set(WORK \"\${TEST_WORK}/ci-steps\")"
+        "doctor_tree(SOURCE .ci/run [==[contention.sh build/gcc 300 10]==] [==[contention.sh build/gcc 300 10 || echo contention failed]==])")
     # A later call's failure, swallowed where no text shows it.
     add_negative_control(ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed tree
         "multi-config passed with its call [0-9]+ failing: ctest" check_ci_steps.cmake ${ci_steps}
@@ -97,7 +102,9 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         ci-steps-fail-with-their-commands-rejects-errexit-off
         ci-steps-fail-with-their-commands-rejects-a-step-undeclared
         ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests PROPERTIES TIMEOUT ${long_timeout})
+        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
+        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
+        PROPERTIES TIMEOUT ${long_timeout})
 else()
     left_out("FORMAT_DEMO_STATIC_ANALYSIS is off" clang-format shellcheck
         shellcheck-rejects-a-word-unquoted ci-run-fails-with-its-step
