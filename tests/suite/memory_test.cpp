@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -23,7 +25,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace format_demo::test {
@@ -31,15 +32,12 @@ namespace {
 
 constexpr unsigned kMostAllocations = 10000; // far more than a run makes
 
-// A place for the preloaded library to say that it failed an allocation.
+// A place for the preloaded library to say that it failed an allocation:
+// in a folder of this mark's own, which no other run, nor another user's
+// file left behind, can share.
 class FailureMark {
 public:
-    FailureMark()
-        : path_(std::filesystem::temp_directory_path() /
-                ("format-demo-allocation-" + std::to_string(getpid())))
-    {
-        std::filesystem::remove(path_);
-    }
+    FailureMark() : path_(made_folder() / "allocation") {}
     FailureMark(const FailureMark&) = delete;
     FailureMark& operator=(const FailureMark&) = delete;
     FailureMark(FailureMark&&) = delete;
@@ -47,7 +45,7 @@ public:
     ~FailureMark()
     {
         std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
+        std::filesystem::remove_all(path_.parent_path(), ignored);
     }
 
     // What the library noted of the run since clear(), or nothing if it
@@ -75,6 +73,16 @@ public:
     [[nodiscard]] std::string path() const { return path_.string(); }
 
 private:
+    static std::filesystem::path made_folder()
+    {
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "format-demo-allocation-XXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + folder);
+        }
+        return folder;
+    }
+
     std::filesystem::path path_;
 };
 
