@@ -1,11 +1,29 @@
 # SPDX-License-Identifier: MIT
-# Compares the start-up ordering made from this build with the one
-# committed, order and all, and says what differs and how to renew it. It
-# only warns: a list gone stale costs start-up time, never a wrong result
-# (lld leaves out a name the program lacks), and a C library updated on a
-# fresh machine must not stop an unrelated change.
-#   cmake -DCOMMITTED=<file> -DMADE=<file> -P compare_startup_order.cmake
+# Makes the start-up ordering from this build's PROGRAM, in this run, and
+# compares it with the one committed, order and all, and says what differs
+# and how to renew it. It only warns: a list gone stale costs start-up time,
+# never a wrong result (lld leaves out a name the program lacks), and a C
+# library updated on a fresh machine must not stop an unrelated change. It
+# fails where it cannot make the list, and where it is handed one (MADE):
+# a list not made here would compare anything with anything.
+#   cmake -DCOMMITTED=<file> -DPROGRAM=<program> -DWORK=<folder> -DBASH=<bash>
+#         -DNM=<nm> -DREADELF=<readelf> -P compare_startup_order.cmake
 
+if(DEFINED MADE)
+    message(FATAL_ERROR "start-up order: compare_startup_order.cmake makes the list itself, in "
+        "this run, and is handed a list (MADE=${MADE})")
+endif()
+get_filename_component(name "${COMMITTED}" NAME)
+set(MADE "${WORK}/${name}")
+file(REMOVE "${MADE}")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env NM=${NM} READELF=${READELF}
+        ${BASH} ${CMAKE_CURRENT_LIST_DIR}/startup-order.sh ${PROGRAM} ${MADE}
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT EXISTS "${MADE}")
+    message(FATAL_ERROR "start-up order: startup-order.sh could not make the list from "
+        "${PROGRAM} (${status})")
+endif()
 file(STRINGS "${COMMITTED}" committed REGEX "^[^#]")
 file(STRINGS "${MADE}" made REGEX "^[^#]")
 file(READ "${COMMITTED}" committed_text)
