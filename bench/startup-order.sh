@@ -15,9 +15,11 @@ program=$1
 output=$2
 nm=${NM:-nm}
 readelf=${READELF:-readelf}
+packages="$(dirname "${BASH_SOURCE[0]}")/../cmake/packages.txt"
 for tool in valgrind "$nm" "$readelf"; do
     if ! command -v "$tool" >/dev/null; then
-        echo "startup-order.sh: needs $tool (Debian: apt-get install valgrind binutils)" >&2
+        package=$(awk -F '\t' -v file="/usr/bin/$tool" '$1 == file { print $2 }' "$packages")
+        echo "startup-order.sh: needs $tool${package:+ (Debian: apt-get install $package)}" >&2
         exit 2
     fi
 done

@@ -41,9 +41,12 @@ runs=${RUNS:-200}
 nm=${NM:-nm}
 readelf=${READELF:-readelf}
 
+packages="$(dirname "${BASH_SOURCE[0]}")/../cmake/packages.txt"
 for tool in hyperfine valgrind /usr/bin/time taskset "$nm" "$readelf"; do
     if ! command -v "$tool" >/dev/null; then
-        echo "startup.sh: needs $tool (Debian: apt-get install hyperfine valgrind time binutils)" >&2
+        package=$(awk -F '\t' -v file="/usr/bin/${tool#/usr/bin/}" '$1 == file { print $2 }' \
+            "$packages")
+        echo "startup.sh: needs $tool${package:+ (Debian: apt-get install $package)}" >&2
         exit 2
     fi
 done

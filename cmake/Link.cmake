@@ -118,8 +118,9 @@ function(format_demo_link_for_startup target)
             set_target_properties(${target} PROPERTIES
                 FORMAT_DEMO_STARTUP_ORDER_FILE ${lean_STARTUP_ORDER})
         else()
-            message(STATUS "format-demo: no lld found (Debian: apt-get install lld); linking "
-                "the ordinary way, without the start-up ordering")
+            format_demo_package(/usr/bin/ld.lld package)
+            message(STATUS "format-demo: no lld found (Debian: apt-get install ${package}); "
+                "linking the ordinary way, without the start-up ordering")
         endif()
     endif()
 endfunction()

@@ -1,11 +1,14 @@
 # SPDX-License-Identifier: MIT
 # What configuring needs and does not find: each is noted where it is found
-# missing, and all are named at once, with the Debian packages that bring
-# them, once the whole tree has been read.
+# missing, as the file a Debian package brings, and all are named at once,
+# with those packages (Packages.cmake), once the whole tree has been read.
 #
-#   format_demo_needs(<package> <what needs it>)
+#   format_demo_needs(<file> <what needs it>)
 
-function(format_demo_needs package why)
+include(${CMAKE_CURRENT_LIST_DIR}/Packages.cmake)
+
+function(format_demo_needs file why)
+    format_demo_package(${file} package)
     set_property(GLOBAL APPEND PROPERTY format_demo_needed_for "${why}")
     set_property(GLOBAL APPEND PROPERTY format_demo_needed_packages "${package}")
 endfunction()

@@ -6,15 +6,15 @@
 #
 #   format_demo_analyse(<target> [<cppcheck argument>...])
 
-# Each tool is found as FORMAT_DEMO_<TOOL>_EXE; its Debian package bears
-# its name (Needs.cmake names those missing).
+# Each tool is found as FORMAT_DEMO_<TOOL>_EXE (Needs.cmake names those
+# missing, with their packages).
 if(FORMAT_DEMO_STATIC_ANALYSIS)
     foreach(tool IN ITEMS clang-tidy cppcheck clang-format shellcheck)
         string(MAKE_C_IDENTIFIER "${tool}" variable)
         string(TOUPPER "FORMAT_DEMO_${variable}_EXE" variable)
         find_program(${variable} NAMES ${tool})
         if(NOT ${variable})
-            format_demo_needs(${tool} "FORMAT_DEMO_STATIC_ANALYSIS needs ${tool}")
+            format_demo_needs(/usr/bin/${tool} "FORMAT_DEMO_STATIC_ANALYSIS needs ${tool}")
         endif()
     endforeach()
 endif()

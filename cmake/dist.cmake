@@ -7,11 +7,13 @@
 #   cmake -DSOURCE=<tree> -DNAME=<name-version> -DOUTPUT=<folder> -P dist.cmake
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Packages.cmake)
 
 find_program(GIT git)
 if(NOT GIT)
+    format_demo_package(/usr/bin/git package)
     message(FATAL_ERROR "dist: a tarball is made with git, which is not here "
-        "(Debian: apt-get install git)")
+        "(Debian: apt-get install ${package})")
 elseif(NOT EXISTS "${SOURCE}/.git")
     message(FATAL_ERROR "dist: a tarball is made from a git checkout, which ${SOURCE} is not")
 endif()

@@ -14,6 +14,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/TemporaryFolder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Packages.cmake)
 
 # Runs a command, and stops with its output if it fails.
 function(run what)
@@ -111,8 +112,9 @@ if(MAN)
         -DEXPECTED=${unpacked}/${NAME}/tests/expected/output.txt
         -P "${unpacked}/${NAME}/tests/checks/check_man_page.cmake")
 else()
+    format_demo_package(/usr/bin/man package)
     message(STATUS "distcheck: no man(1) here; the installed man page is not rendered "
-        "(Debian: apt-get install man-db)")
+        "(Debian: apt-get install ${package})")
 endif()
 message(STATUS "distcheck: ${NAME}.tar.gz is the same bytes twice, builds and passes its "
     "tests read-only, without the GoogleTest suite and with it, and installs what it tested")

@@ -21,7 +21,7 @@
 #         -DRELEASE_DATE=<YYYY-MM-DD>
 #         -DTOOLCHAINS=<folder> -DNATIVE_ARCH=<architecture> -DCMAKE_LISTS=<file>
 #         -DCONTRIBUTING=<file> -DPRESETS=<CMakePresets.json> -DTESTS=<folder>
-#         -DPROVISION=<.ci/provision> -DBENCH_README=<file>
+#         -DPROVISION=<.ci/provision> -DBENCH_README=<file> -DPACKAGES=<cmake/packages.txt>
 #         [-DARCH=<architecture> -DSIGNALS=<SIGNAME=number,...>] -P check_documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -379,8 +379,22 @@ foreach(document IN ITEMS README BENCH_README)
 endforeach()
 
 # And each package the tree's own messages name, where configuring, a test
-# or a script stops for want of it, one of those lines installs (a cross
-# target's compiler is its toolchain file's to name).
+# or a script stops for want of it, one of those lines installs: those of
+# cmake/packages.txt (PACKAGES), which CI holds to dpkg, and any a message
+# names itself (a cross target's compiler is its toolchain file's to name).
+# Each file a message asks for by its literal path is in that table.
+file(STRINGS "${PACKAGES}" rows REGEX "^/")
+set(table_files "")
+foreach(row IN LISTS rows)
+    string(REPLACE "\t" ";" fields "${row}")
+    list(GET fields 0 listed)
+    list(GET fields 1 package)
+    list(APPEND table_files "${listed}")
+    if(NOT package IN_LIST told)
+        string(APPEND failures "${PACKAGES}: names the package ${package}, which no apt-get "
+            "line of ${README} or ${BENCH_README} installs\n")
+    endif()
+endforeach()
 get_filename_component(tree "${CMAKE_LISTS}" DIRECTORY)
 file(GLOB speakers "${tree}/CMakeLists.txt" "${tree}/cmake/*.cmake" "${tree}/tests/*/*.cmake"
     "${tree}/tests/*/*.sh" "${tree}/bench/CMakeLists.txt" "${tree}/bench/*.cmake"
@@ -388,9 +402,15 @@ file(GLOB speakers "${tree}/CMakeLists.txt" "${tree}/cmake/*.cmake" "${tree}/tes
 list(REMOVE_ITEM speakers "${CMAKE_CURRENT_LIST_FILE}")
 foreach(speaker IN LISTS speakers)
     file(READ "${speaker}" text)
-    string(REGEX MATCHALL "Debian: apt-get install [^)\"]*|format_demo_needs\\([^ \n)]+" messages
-        "${text}")
-    list(TRANSFORM messages REPLACE "^format_demo_needs\\(" "Debian: apt-get install ")
+    string(REGEX MATCHALL "format_demo_(needs|package)\\(\"?/[^ \n)\"]+" asked "${text}")
+    foreach(file IN LISTS asked)
+        string(REGEX REPLACE "^format_demo_[a-z]+\\(\"?" "" file "${file}")
+        if(NOT file MATCHES "[$<]" AND NOT file IN_LIST table_files)
+            string(APPEND failures "${speaker}: asks for ${file}, which ${PACKAGES} does not "
+                "list\n")
+        endif()
+    endforeach()
+    string(REGEX MATCHALL "Debian: apt-get install [^)\"]*" messages "${text}")
     foreach(message IN LISTS messages)
         string(REGEX REPLACE "^Debian: apt-get install " "" message "${message}")
         # Up to the prose after the names, such as ", then configure again".

@@ -26,6 +26,7 @@
 #                       missing, the test is skipped
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Packages.cmake)
 
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -33,8 +34,9 @@ if(DEFINED LOCALE)
     string(REGEX MATCH "^[^.]+" source "${LOCALE}")
     set(sources "${LOCALE_SOURCES}")
     if(NOT EXISTS "${sources}/${source}")
+        format_demo_package("${sources}/${source}" package)
         skip_test("no ${sources}/${source} to make ${LOCALE} from "
-            "(Debian: apt-get install locales)")
+            "(Debian: apt-get install ${package})")
     endif()
     string(REGEX MATCH "[^.]+$" charmap "${LOCALE}")
     set(locales "${WORK}/locales")

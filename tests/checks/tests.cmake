@@ -66,9 +66,10 @@ if(NOT CMAKE_CROSSCOMPILING AND FORMAT_DEMO_LOCALEDEF)
     add_output_test(output-bytes-decimal-comma-locale program ${made_locale} "set(LOCALE de_DE.UTF-8)")
     # Said here too, as a plain ctest run shows no skip's reason.
     if(NOT EXISTS ${locale_sources}/de_DE)
+        format_demo_package(${locale_sources}/de_DE package)
         message(STATUS "format-demo: output-bytes-decimal-comma-locale and its control will "
             "skip: no ${locale_sources}/de_DE to make the locale from "
-            "(Debian: apt-get install locales)")
+            "(Debian: apt-get install ${package})")
     endif()
     # A locale with a full stop would show nothing.
     add_output_control(output-bytes-decimal-comma-locale-rejects-a-full-stop program
@@ -244,7 +245,7 @@ if(FORMAT_DEMO_LIBCXX)
             "set(PROGRAM [==[$<TARGET_FILE:format-demo-on-libstdcxx>]==])")
     elseif(FORMAT_DEMO_FAIL_ON_SKIP)
         # A machine that has what the tests need builds on both libraries.
-        format_demo_needs(g++ "links-no-libstdcxx's control: ${CMAKE_CXX_COMPILER} builds no "
+        format_demo_needs(/usr/bin/g++ "links-no-libstdcxx's control: ${CMAKE_CXX_COMPILER} builds no "
             "program on libstdc++ here ('${other_library}')")
     else()
         left_out("${CMAKE_CXX_COMPILER} builds no program on libstdc++ here"
@@ -302,7 +303,8 @@ set(documents
     "set(BENCH_README [==[${PROJECT_SOURCE_DIR}/bench/README.md]==])"
     "set(TESTS [==[${CMAKE_CURRENT_SOURCE_DIR}]==])"
     "set(STATUSES [==[${statuses_table}]==])"
-    "set(PLATFORMS [==[${platforms}]==])")
+    "set(PLATFORMS [==[${platforms}]==])"
+    "set(PACKAGES [==[${PROJECT_SOURCE_DIR}/cmake/packages.txt]==])")
 if(signal_numbers)
     list(APPEND documents "set(ARCH ${debian_arch})" "set(SIGNALS ${signal_numbers})")
 endif()
@@ -334,6 +336,12 @@ add_negative_control(documents-rejects-a-message-naming-a-package-not-installed 
     "names the package no-such-package, which no apt-get line" check_documents.cmake
     ${documents}
     "doctor(CMAKE_LISTS [==[apt-get install libc++-]==] [==[apt-get install no-such-package libc++-]==])")
+# The call is spelt through a variable, or documents would find it here.
+set(needs format_demo_needs)
+add_negative_control(documents-rejects-a-file-the-package-table-lacks tree
+    "asks for /usr/bin/no-such-tool, which" check_documents.cmake ${documents}
+    "doctor(CMAKE_LISTS [==[include(cmake/Needs.cmake)]==] [==[include(cmake/Needs.cmake)
+${needs}(/usr/bin/no-such-tool \"a test of the table\")]==])")
 add_negative_control(documents-rejects-a-file-without-a-row tree
     "has no row for `checks/tables.cmake`" check_documents.cmake ${documents}
     "doctor(CONTRIBUTING [==[| `checks/tables.cmake` |]==] [==[| `checks/table.cmake` |]==])")
@@ -362,7 +370,11 @@ else()
         documents-rejects-another-signal-status)
 endif()
 
-find_program(FORMAT_DEMO_MAN man)
+# man(1), found by the name of the file its package brings, which the
+# message asks for.
+set(man_file /usr/bin/man)
+get_filename_component(man_name ${man_file} NAME)
+find_program(FORMAT_DEMO_MAN ${man_name})
 if(FORMAT_DEMO_MAN)
     set(man_page
         "set(MAN [==[${FORMAT_DEMO_MAN}]==])"
@@ -392,11 +404,12 @@ if(FORMAT_DEMO_MAN)
         "doctor(PAGE [==[99.92731\n.fi\n]==] [==[99.92731\n.fi\n.RE\n]==])")
 elseif(FORMAT_DEMO_FAIL_ON_SKIP AND FORMAT_DEMO_TREE_CHECKS)
     # A machine that has what the tests need renders the page.
-    format_demo_needs(man-db "man-page renders the man page with man(1)")
+    format_demo_needs(${man_file} "man-page renders the man page with man(1)")
 else()
     if(FORMAT_DEMO_TREE_CHECKS)
+        format_demo_package(${man_file} package)
         message(STATUS "format-demo: no man(1) found; the man page is not rendered in a test "
-            "(Debian: apt-get install man-db)")
+            "(Debian: apt-get install ${package})")
     endif()
     left_out("no man(1)" man-page man-page-rejects-a-warning man-page-rejects-a-wide-line
         man-page-counts-columns-not-bytes man-page-rejects-the-lines-at-another-indent)

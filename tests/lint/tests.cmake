@@ -113,6 +113,7 @@ else()
         ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
         ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
         ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-step-left-out ci-skips-fail-takes-on
+        ci-steps-fail-with-their-commands-rejects-a-step-left-out
+        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed ci-skips-fail-takes-on
         ci-skips-fail-takes-on-rejects-off)
 endif()

@@ -38,12 +38,13 @@ else()
     endif()
     if(NOT GTest_FOUND)
         if(FORMAT_DEMO_GTEST_SUITE STREQUAL "ON")
-            format_demo_needs(libgtest-dev
+            format_demo_needs(/usr/include/gtest/gtest.h
                 "FORMAT_DEMO_GTEST_SUITE is ON, but GoogleTest 1.10 or newer was not found")
         endif()
+        format_demo_package(/usr/include/gtest/gtest.h package)
         message(STATUS "format-demo: GoogleTest not found, so only the tests that need CMake "
             "alone are built; the suite that watches the program over time is left out "
-            "(Debian: apt-get install libgtest-dev, then configure again)")
+            "(Debian: apt-get install ${package}, then configure again)")
         set(suite_left_out "GoogleTest not found")
     endif()
 endif()
