@@ -39,12 +39,16 @@ else()
     if(wine)
         test_properties(output-bytes PROPERTIES FIXTURES_REQUIRED wine-prefix)
     endif()
-    add_output_control(output-bytes-rejects-other-bytes program "standard output:.*expected, in hex"
+    # Its words hold both sides, the program's bytes and the ones doctored.
+    string(HEX "${output_start}" hex_start)
+    add_output_control(output-bytes-rejects-other-bytes program
+        "in hex: ${hex_start}.* expected, in hex: 58${hex_start}"
         ${output_expected} "doctor(EXPECTED [==[${output_start}]==] [==[X${output_start}]==])")
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
         set(full_device "set(FULL_DEVICE_REPORT [==[${no_space}]==])")
         add_output_test(write-error-bytes program ${full_device})
-        add_output_control(write-error-bytes-rejects-another-report program "standard error:"
+        add_output_control(write-error-bytes-rejects-another-report program
+            "standard error: \\[${no_space} \\] expected: \\[${no_space}X"
             "set(FULL_DEVICE_REPORT [==[${no_space}X]==])")
         add_output_control(write-error-bytes-rejects-another-status program "status: 1, expected 0"
             ${full_device} "set(EXPECTED_STATUS 0)")
@@ -122,7 +126,7 @@ if(debian_arch AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     add_script_test(platform program check_platform.cmake ${platform})
     add_negative_control(platform-rejects-another-row program "lacks the row that"
         check_platform.cmake ${platform} "set(ARCH not-${debian_arch})")
-    add_negative_control(platform-rejects-what-is-not-elf program "is not an ELF file"
+    add_negative_control(platform-rejects-what-is-not-elf program "output.txt is not an ELF file"
         check_platform.cmake ${platform}
         "set(PROGRAM [==[${CMAKE_CURRENT_SOURCE_DIR}/expected/output.txt]==])")
     if(NOT FORMAT_DEMO_TESTS_ONLY)
@@ -381,7 +385,7 @@ if(FORMAT_DEMO_MAN)
         "set(PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
         "set(EXPECTED [==[${expected_output}]==])")
     add_script_test(man-page tree check_man_page.cmake ${man_page})
-    add_negative_control(man-page-rejects-a-warning tree "man --warnings"
+    add_negative_control(man-page-rejects-a-warning tree "warning: macro .XQ. not defined"
         check_man_page.cmake ${man_page}
         "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.XQ\n.SH EXIT STATUS\n]==])")
     # A line of its own, unindented: 81 columns fail, and 80 of 81 bytes

@@ -419,6 +419,9 @@ class MemoryExhaustedInTheRead : public Watched<> {};
 bool reads_a_long_number(const Failing& failing)
 {
     constexpr std::size_t kDigits = 4096;
+    // A string keeps fewer characters than its own size without allocating.
+    static_assert(kDigits > 16 * sizeof(std::string),
+                  "a library could keep the digits unallocated");
     const auto asked = [&failing] {
         const auto noted = failing.mark.noted();
         return noted ? noted->seen : std::size_t{0};
@@ -435,7 +438,10 @@ bool reads_a_long_number(const Failing& failing)
     program.close_input();
     const Status status = program.wait_for_exit();
     const bool reported = expect_lines_or_report(program.output(), program.error_writes(), status);
-    if (asked() > before_the_read) {
+    // Which way this library reads, shown in the run's report.
+    const bool allocated = asked() > before_the_read;
+    ::testing::Test::RecordProperty("read_allocated", allocated ? "yes" : "no");
+    if (allocated) {
         EXPECT_TRUE(reported) << "an allocation in the read failed, and nothing was reported";
     } else {
         EXPECT_FALSE(reported) << "reported, with no allocation in the read";

@@ -246,7 +246,8 @@ if(suite_runs)
             contention-fails-on-a-failing-repeat)
     else()
         # The mark of the failure given, in a folder of this run's own.
-        add_control(contention-fails-on-a-failing-repeat tree "1 tests failed out of 1"
+        add_control(contention-fails-on-a-failing-repeat tree
+            "failing once, as FORMAT_DEMO_FAIL_ONCE asks"
             ${FORMAT_DEMO_BASH} -c [[
                 work=$(mktemp -d)
                 FORMAT_DEMO_FAIL_ONCE="$work/failed-once" "$1" "$2" 1 3 "$3"
