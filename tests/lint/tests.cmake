@@ -96,6 +96,17 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         "says a full run takes the steps .* but .ci/run --list gives" check_ci_steps.cmake
         ${ci_steps} "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[extra bench \"]==])")
+    # Each runs every step of CI's scripts a few hundred times: run after a
+    # change to .ci/, by the test preset ci-scripts, not in every lint run.
+    test_properties(ci-steps-fail-with-their-commands PROPERTIES LABELS ci-scripts)
+    test_properties(ci-steps-fail-with-their-commands-rejects-a-step-left-out
+        ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
+        ci-steps-fail-with-their-commands-rejects-errexit-off
+        ci-steps-fail-with-their-commands-rejects-a-step-undeclared
+        ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
+        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
+        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
+        PROPERTIES LABELS "negative-control;ci-scripts")
     test_properties(ci-steps-fail-with-their-commands
         ci-steps-fail-with-their-commands-rejects-a-step-left-out
         ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
