@@ -17,7 +17,11 @@ if(NOT GIT)
 elseif(NOT EXISTS "${SOURCE}/.git")
     message(FATAL_ERROR "dist: a tarball is made from a git checkout, which ${SOURCE} is not")
 endif()
-execute_process(COMMAND "${GIT}" -C "${SOURCE}" status --porcelain --untracked-files=no
+# The repository is SOURCE's own, whatever git(1)'s variables in the
+# environment would point it at.
+set(GIT ${CMAKE_COMMAND} -E env --unset=GIT_DIR --unset=GIT_WORK_TREE --unset=GIT_INDEX_FILE
+    --unset=GIT_OBJECT_DIRECTORY --unset=GIT_ALTERNATE_OBJECT_DIRECTORIES "${GIT}")
+execute_process(COMMAND ${GIT} -C "${SOURCE}" status --porcelain --untracked-files=no
     OUTPUT_VARIABLE changed RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "dist: git status failed in ${SOURCE}")
@@ -28,7 +32,7 @@ endif()
 
 set(tarball "${OUTPUT}/${NAME}.tar.gz")
 execute_process(
-    COMMAND "${GIT}" -C "${SOURCE}" archive --format=tar.gz --prefix=${NAME}/
+    COMMAND ${GIT} -C "${SOURCE}" archive --format=tar.gz --prefix=${NAME}/
         --output=${tarball} HEAD
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

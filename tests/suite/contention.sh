@@ -27,6 +27,8 @@ build=$1
 held_repeats=$2
 labelled_repeats=$3
 only=${4:-}
+# What would colour or reshape the ctest output read here.
+unset CLICOLOR_FORCE CTEST_PROGRESS_OUTPUT CTEST_OUTPUT_ON_FAILURE
 # The tests' own folder, whose ctest runs keep their logs apart from a
 # run of the whole build's.
 tests_dir="$build/tests"
