@@ -146,7 +146,9 @@ foreach(step IN LISTS runs)
             write_stand_in("${copy}/${program_stand_in}" ${program_stand_in})
         endif()
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}" FAIL_AT=${fail_at} ${command}
+            # The copy is no provisioned run's, whatever the run this check is in.
+            COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}" FAIL_AT=${fail_at}
+                --unset=FORMAT_DEMO_PROVISIONED ${command}
             WORKING_DIRECTORY "${copy}"
             OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status
             TIMEOUT 60)
