@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Starting the program wired as a test asks, and seeing how it ended.
 #include "harness.hpp"
+#include "suite_paths.hpp"
 
 #include <algorithm>
 #include <csignal>

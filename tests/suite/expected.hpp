@@ -4,6 +4,8 @@
 // the tests without GoogleTest and the documents' check read too.
 #pragma once
 
+#include "suite_paths.hpp"
+
 #include <cstddef>
 #include <fstream>
 #include <stdexcept>

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "harness/process.hpp"
+#include "suite_paths.hpp"
 
 #include <gtest/gtest.h>
 

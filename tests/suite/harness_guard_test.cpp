@@ -8,6 +8,7 @@
 
 #include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "suite_paths.hpp"
 
 #include <gtest/gtest.h>
 

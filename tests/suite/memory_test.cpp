@@ -10,6 +10,7 @@
 #include "expected.hpp"
 #include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "suite_paths.hpp"
 
 #include <gtest/gtest.h>
 

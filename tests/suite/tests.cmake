@@ -85,12 +85,33 @@ if(NOT suite_left_out)
     target_compile_features(format-demo-tests PRIVATE cxx_std_17)
     set_target_properties(format-demo-tests PROPERTIES CXX_EXTENSIONS OFF
         POSITION_INDEPENDENT_CODE ON)
+    # The paths the cases need, in a header made here (suite_paths.hpp), as
+    # raw string literals: any folder name goes in whole, where a definition
+    # on the command line, or a CMake list, would split at a bracket or end
+    # at a '#'.
+    set(header "// Made by tests/suite/tests.cmake.\n#pragma once\n")
+    function(define_path macro value)
+        string(APPEND header
+            "#define ${macro} R\"format-demo-path(${value})format-demo-path\"\n")
+        set(header "${header}" PARENT_SCOPE)
+    endfunction()
+    define_path(FORMAT_DEMO_PROGRAM_FILE "${CMAKE_CURRENT_BINARY_DIR}/program${per_config}.txt")
+    define_path(FORMAT_DEMO_EXPECTED_OUTPUT "${expected_output}")
+    define_path(FORMAT_DEMO_EXPECTED_REPORTS "${expected_reports}")
+    define_path(FORMAT_DEMO_FAIL_WRITES "$<TARGET_FILE:fail-writes>")
+    define_path(FORMAT_DEMO_MISLEADING_READER "$<TARGET_FILE:misleading-reader>")
+    if(NOT preload_problem)
+        # Runs the program under a memory limit; where it is missing, those
+        # tests skip.
+        find_program(FORMAT_DEMO_PRLIMIT prlimit)
+        define_path(FORMAT_DEMO_PRLIMIT "$<$<BOOL:${FORMAT_DEMO_PRLIMIT}>:${FORMAT_DEMO_PRLIMIT}>")
+        define_path(FORMAT_DEMO_LINE_BUFFERED_STDOUT "$<TARGET_FILE:line-buffered-stdout>")
+        define_path(FORMAT_DEMO_FAILING_MALLOC "$<TARGET_FILE:failing-malloc>")
+    endif()
+    set(paths_folder ${CMAKE_CURRENT_BINARY_DIR}/suite-paths${per_config})
+    file(GENERATE OUTPUT ${paths_folder}/suite_paths.hpp CONTENT "${header}")
+    target_include_directories(format-demo-tests PRIVATE ${paths_folder})
     target_compile_definitions(format-demo-tests PRIVATE
-        FORMAT_DEMO_PROGRAM_FILE="${CMAKE_CURRENT_BINARY_DIR}/program${per_config}.txt"
-        FORMAT_DEMO_EXPECTED_OUTPUT="${expected_output}"
-        FORMAT_DEMO_EXPECTED_REPORTS="${expected_reports}"
-        FORMAT_DEMO_FAIL_WRITES="$<TARGET_FILE:fail-writes>"
-        FORMAT_DEMO_MISLEADING_READER="$<TARGET_FILE:misleading-reader>"
         $<$<BOOL:${FORMAT_DEMO_SANITIZE}>:FORMAT_DEMO_SANITIZED>)
     target_link_libraries(format-demo-tests PRIVATE
         GTest::gtest format_demo_warnings format_demo_sanitizers)
@@ -113,13 +134,6 @@ if(NOT suite_left_out)
     if(NOT preload_problem)
         add_dependencies(format-demo-tests ${preload_fixtures})
         target_sources(format-demo-tests PRIVATE suite/line_buffered_test.cpp suite/memory_test.cpp)
-        # Runs the program under a memory limit; where it is missing, those
-        # tests skip.
-        find_program(FORMAT_DEMO_PRLIMIT prlimit)
-        target_compile_definitions(format-demo-tests PRIVATE
-            FORMAT_DEMO_PRLIMIT="$<$<BOOL:${FORMAT_DEMO_PRLIMIT}>:${FORMAT_DEMO_PRLIMIT}>"
-            FORMAT_DEMO_LINE_BUFFERED_STDOUT="$<TARGET_FILE:line-buffered-stdout>"
-            FORMAT_DEMO_FAILING_MALLOC="$<TARGET_FILE:failing-malloc>")
     endif()
 
     # cppcheck does not see the case members that GoogleTest reads through

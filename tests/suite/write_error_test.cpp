@@ -6,6 +6,7 @@
 #include "expected.hpp"
 #include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "suite_paths.hpp"
 
 #include <gtest/gtest.h>
 
