@@ -10,7 +10,8 @@
 # with how it is proved, every package the README's and the benchmark's
 # apt-get lines name one .ci/provision installs, and every package a
 # message of the tree names (Debian: apt-get install ...) one of those
-# lines, CONTRIBUTING's map of the tests a row for every file under tests/
+# lines, but one whose name is made as it is said (libc++-<N>-dev, for the
+# Clang in use), CONTRIBUTING's map of the tests a row for every file under tests/
 # and no test that is not there, and the man page and the newest release
 # in the change log carry the project's version and release date, with
 # changes under `## Unreleased` exactly where the version is not a
@@ -58,7 +59,14 @@ file(READ "${README}" readme_text)
 check_example("${README}" "${readme}" "$ format-demo")
 
 # In roff a line break is a line break; only \- needs undoing in these lines.
-file(STRINGS "${MAN_PAGE}" page)
+# A line a list item, its semicolons, at which CMake's lists split, kept as
+# a character no page holds (file(STRINGS) would drop them), and given back
+# where a paragraph is quoted.
+string(ASCII 31 semicolon)
+file(READ "${MAN_PAGE}" page)
+string(REPLACE ";" "${semicolon}" page "${page}")
+string(REGEX REPLACE "\n$" "" page "${page}")
+string(REPLACE "\n" ";" page "${page}")
 list(TRANSFORM page REPLACE [[\\-]] "-")
 check_example("${MAN_PAGE}" "${page}" ".nf")
 
@@ -149,6 +157,7 @@ foreach(at RANGE ${last})
                 endif()
                 string(APPEND text " ${text_line}")
             endforeach()
+            string(REPLACE "${semicolon}" "\\;" text "${text}")
             set(text_${status} "${text}")
         endif()
     endif()

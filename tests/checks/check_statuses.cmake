@@ -23,14 +23,19 @@ read_reports("${REPORTS}" report_keys)
 set(failures "")
 set(ran "")
 
-#   run(<key> <stdout> <standard error> [ENV <variable=value>...])
+# Standard input is at its end, or the file INPUT names.
+#   run(<key> <stdout> <standard error> [INPUT <file>] [ENV <variable=value>...]
+#       [ARGS <argument>...])
 function(run key stdout report)
-    cmake_parse_arguments(PARSE_ARGV 3 run "" "" "ENV")
+    cmake_parse_arguments(PARSE_ARGV 3 run "" "INPUT" "ENV;ARGS")
+    if(NOT DEFINED run_INPUT)
+        set(run_INPUT /dev/null)
+    endif()
     list(GET status_${key} 0 expected)
     list(GET status_${key} 1 words)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_ENV} ${COMMAND}
-        INPUT_FILE /dev/null OUTPUT_FILE ${stdout} ERROR_VARIABLE errors RESULT_VARIABLE status
-        TIMEOUT 30)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_ENV} ${COMMAND} ${run_ARGS}
+        INPUT_FILE ${run_INPUT} OUTPUT_FILE ${stdout} ERROR_VARIABLE errors
+        RESULT_VARIABLE status TIMEOUT 30)
     # A program that hangs is waited for once, not once a run.
     if(status MATCHES "timeout")
         check_failed("${COMMAND}, where ${words}, was still running after 30 s")

@@ -12,6 +12,10 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         ${PROJECT_SOURCE_DIR}/bench/*.cpp)
     add_command_test(clang-format tree
         ${FORMAT_DEMO_CLANG_FORMAT_EXE} --dry-run --Werror ${cxx_files})
+    # Shown to find a file no style formats so.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/unformatted.cpp "int  main( ){return 0;}\n")
+    add_control(clang-format-rejects-a-file-unformatted tree "code should be clang-formatted"
+        ${FORMAT_DEMO_CLANG_FORMAT_EXE} --dry-run --Werror ${CMAKE_CURRENT_BINARY_DIR}/unformatted.cpp)
     # What the test checks, applied: cmake --build --preset lint --target format
     add_custom_target(format
         COMMAND ${FORMAT_DEMO_CLANG_FORMAT_EXE} -i ${cxx_files}
@@ -117,7 +121,7 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
         PROPERTIES TIMEOUT ${long_timeout})
 else()
-    left_out("FORMAT_DEMO_STATIC_ANALYSIS is off" clang-format shellcheck
+    left_out("FORMAT_DEMO_STATIC_ANALYSIS is off" clang-format clang-format-rejects-a-file-unformatted shellcheck
         shellcheck-rejects-a-word-unquoted ci-run-fails-with-its-step
         ci-steps-fail-with-their-commands ci-steps-fail-with-their-commands-rejects-errexit-off
         ci-steps-fail-with-their-commands-rejects-a-step-undeclared
