@@ -84,7 +84,7 @@ if(NOT suite_left_out)
     target_include_directories(format-demo-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_features(format-demo-tests PRIVATE cxx_std_17)
     set_target_properties(format-demo-tests PROPERTIES CXX_EXTENSIONS OFF
-        POSITION_INDEPENDENT_CODE ON)
+        POSITION_INDEPENDENT_CODE ${test_pie})
     # The paths the cases need, in a header made here (suite_paths.hpp), as
     # raw string literals: any folder name goes in whole, where a definition
     # on the command line, or a CMake list, would split at a bracket or end
