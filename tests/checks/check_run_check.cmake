@@ -2,7 +2,13 @@
 # The runner that gives every check and control its verdict (RUN_CHECK,
 # run_check.cmake), held to what it is for outside itself: a table of
 # commands, each with the verdict asked for, whether the runner must pass
-# it, and what it must say.
+# it, and what it must say. A check passes only where it said it held with
+# status 0, not where it returned early, failed, failed after saying it
+# held, skipped or succeeded silently; a control only on its checker's own
+# rejection for its reason, not on CMake's error, a skip, words said before
+# the rejection or another reason; a control of another tool on its own
+# words; and no control without words, or with any of the words any
+# failure says. CTest judges this check by its status, not the runner.
 # Included by a script made for the test, which sets RUN_CHECK.
 
 cmake_minimum_required(VERSION 3.25)
