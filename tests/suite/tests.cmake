@@ -89,7 +89,10 @@ if(NOT suite_left_out)
     # raw string literals: any folder name goes in whole, where a definition
     # on the command line, or a CMake list, would split at a bracket or end
     # at a '#'.
-    set(header "// Made by tests/suite/tests.cmake.\n#pragma once\n")
+    # Macros, as the definitions on the command line were: the sources join
+    # them to other literals.
+    string(CONCAT header "// Made by tests/suite/tests.cmake.\n#pragma once\n"
+        "// NOLINTBEGIN(cppcoreguidelines-macro-usage)\n")
     function(define_path macro value)
         string(APPEND header
             "#define ${macro} R\"format-demo-path(${value})format-demo-path\"\n")
@@ -108,6 +111,7 @@ if(NOT suite_left_out)
         define_path(FORMAT_DEMO_LINE_BUFFERED_STDOUT "$<TARGET_FILE:line-buffered-stdout>")
         define_path(FORMAT_DEMO_FAILING_MALLOC "$<TARGET_FILE:failing-malloc>")
     endif()
+    string(APPEND header "// NOLINTEND(cppcoreguidelines-macro-usage)\n")
     set(paths_folder ${CMAKE_CURRENT_BINARY_DIR}/suite-paths${per_config})
     file(GENERATE OUTPUT ${paths_folder}/suite_paths.hpp CONTENT "${header}")
     target_include_directories(format-demo-tests PRIVATE ${paths_folder})
