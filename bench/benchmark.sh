@@ -9,7 +9,7 @@
 # beside them. Exits 1 where format-demo passes one of its bounds, 2 where
 # it cannot measure (bench/README.md gives the goals and the bounds).
 #
-#   startup.sh PROGRAM STATIC_BASELINE DYNAMIC_BASELINE
+#   benchmark.sh PROGRAM STATIC_BASELINE DYNAMIC_BASELINE
 #
 # From the environment: FORMAT_DEMO_LIBSTDCXX, the release link on
 # libstdc++; FORMAT_DEMO_DYNAMIC, the plain build; FORMAT_DEMO_IOSTREAMS,
@@ -46,7 +46,7 @@ for tool in hyperfine valgrind /usr/bin/time taskset "$nm" "$readelf"; do
     if ! command -v "$tool" >/dev/null; then
         package=$(awk -F '\t' -v file="/usr/bin/${tool#/usr/bin/}" '$1 == file { print $2 }' \
             "$packages")
-        echo "startup.sh: needs $tool${package:+ (Debian: apt-get install $package)}" >&2
+        echo "benchmark.sh: needs $tool${package:+ (Debian: apt-get install $package)}" >&2
         exit 2
     fi
 done
@@ -55,11 +55,11 @@ done
 for ((i = 1; i < count; i++)); do
     if ((i >= same_bytes)); then
         if [[ "$("${programs[i]}" </dev/null | wc -c)" != "$("${programs[0]}" </dev/null | wc -c)" ]]; then
-            echo "startup.sh: ${programs[i]} writes a length other than format-demo's" >&2
+            echo "benchmark.sh: ${programs[i]} writes a length other than format-demo's" >&2
             exit 2
         fi
     elif ! cmp -s <("${programs[0]}" </dev/null) <("${programs[i]}" </dev/null); then
-        echo "startup.sh: ${programs[0]} and ${programs[i]} write different output" >&2
+        echo "benchmark.sh: ${programs[0]} and ${programs[i]} write different output" >&2
         exit 2
     fi
 done
@@ -199,7 +199,7 @@ waiting_memory() {
                 [[ "$seen" == "0 0x0" ]] && break
             done
             if [[ "$seen" != "0 0x0" ]]; then
-                echo "startup.sh: $program was not seen waiting in its read" >&2
+                echo "benchmark.sh: $program was not seen waiting in its read" >&2
                 exit 2
             fi
             {
@@ -342,7 +342,7 @@ if [[ -n "${FORMAT_DEMO_LIBSTDCXX_ORDER:-}" ]]; then
     order_placed "$libstdcxx" "$FORMAT_DEMO_LIBSTDCXX_ORDER"
 fi
 if ((${#breached[@]})); then
-    printf 'startup.sh: format-demo fails a bound: %s\n' "${breached[@]}" >&2
+    printf 'benchmark.sh: format-demo fails a bound: %s\n' "${breached[@]}" >&2
     exit 1
 fi
 echo "bounds for format-demo held: instructions in an empty environment <= C static's" \
