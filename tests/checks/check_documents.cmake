@@ -28,6 +28,7 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/tables.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Packages.cmake)
 
 file(STRINGS "${EXPECTED}" expected)
 read_table("${PLATFORMS}" platform architectures)
@@ -392,13 +393,8 @@ endforeach()
 # cmake/packages.txt (PACKAGES), which CI holds to dpkg, and any a message
 # names itself (a cross target's compiler is its toolchain file's to name).
 # Each file a message asks for by its literal path is in that table.
-file(STRINGS "${PACKAGES}" rows REGEX "^/")
-set(table_files "")
-foreach(row IN LISTS rows)
-    string(REPLACE "\t" ";" fields "${row}")
-    list(GET fields 0 listed)
-    list(GET fields 1 package)
-    list(APPEND table_files "${listed}")
+format_demo_packages("${PACKAGES}" table_files table_packages)
+foreach(package IN LISTS table_packages)
     if(NOT package IN_LIST told)
         string(APPEND failures "${PACKAGES}: names the package ${package}, which no apt-get "
             "line of ${README} or ${BENCH_README} installs\n")

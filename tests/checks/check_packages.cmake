@@ -8,17 +8,15 @@
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/verdict.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Packages.cmake)
 
 find_program(DPKG_QUERY dpkg-query)
 if(NOT DPKG_QUERY)
     message(FATAL_ERROR "no dpkg-query to ask which package brings each file")
 endif()
-file(STRINGS "${PACKAGES}" rows REGEX "^/")
+format_demo_packages("${PACKAGES}" files packages)
 set(failures "")
-foreach(row IN LISTS rows)
-    string(REPLACE "\t" ";" fields "${row}")
-    list(GET fields 0 file)
-    list(GET fields 1 package)
+foreach(file package IN ZIP_LISTS files packages)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${DPKG_QUERY} -S "${file}"
         OUTPUT_VARIABLE owners ERROR_VARIABLE errors RESULT_VARIABLE status)
     # "package[:architecture][, ...]: file", a line a match; a diversion's
@@ -53,5 +51,5 @@ endforeach()
 if(failures)
     check_failed("${failures}")
 endif()
-list(LENGTH rows count)
+list(LENGTH files count)
 check_held("each of the ${count} packages ${PACKAGES} names brings its file, as dpkg says")

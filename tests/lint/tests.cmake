@@ -102,23 +102,17 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[extra bench \"]==])")
     # Each runs every step of CI's scripts a few hundred times: run after a
     # change to .ci/, by the test preset ci-scripts, not in every lint run.
-    test_properties(ci-steps-fail-with-their-commands PROPERTIES LABELS ci-scripts)
-    test_properties(ci-steps-fail-with-their-commands-rejects-a-step-left-out
-        ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
-        ci-steps-fail-with-their-commands-rejects-errexit-off
-        ci-steps-fail-with-their-commands-rejects-a-step-undeclared
-        ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
-        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
-        PROPERTIES LABELS "negative-control;ci-scripts")
-    test_properties(ci-steps-fail-with-their-commands
+    set(ci_step_controls
         ci-steps-fail-with-their-commands-rejects-a-step-left-out
         ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
         ci-steps-fail-with-their-commands-rejects-errexit-off
         ci-steps-fail-with-their-commands-rejects-a-step-undeclared
         ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
         ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
-        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
+        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed)
+    test_properties(ci-steps-fail-with-their-commands PROPERTIES LABELS ci-scripts)
+    test_properties(${ci_step_controls} PROPERTIES LABELS "negative-control;ci-scripts")
+    test_properties(ci-steps-fail-with-their-commands ${ci_step_controls}
         PROPERTIES TIMEOUT ${long_timeout})
 else()
     left_out("FORMAT_DEMO_STATIC_ANALYSIS is off" clang-format clang-format-rejects-a-file-unformatted shellcheck
