@@ -18,6 +18,16 @@ cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
 
+# The commands a step runs that can fail it: tools found through PATH, and
+# the tree's own scripts.
+set(stand_in_tools cmake ctest cmp localedef locale)
+set(stand_in_files tests/suite/contention.sh)
+list(JOIN stand_in_tools "|" commands)
+foreach(file IN LISTS stand_in_files)
+    string(REPLACE "." "[.]" file "${file}")
+    string(APPEND commands "|${file}")
+endforeach()
+
 # The scripts' own text, each continued line joined to the next.
 foreach(script .ci/run .ci/functions.sh .ci/debian-13 .ci/newcomer .ci/provision
         tests/suite/contention.sh)
@@ -29,7 +39,7 @@ foreach(script .ci/run .ci/functions.sh .ci/debian-13 .ci/newcomer .ci/provision
         if(line MATCHES "^ *#")
             continue()
         endif()
-        if(line MATCHES "(^|[ (])(cmake|ctest|cmp|localedef|locale|[a-z/]*contention[.]sh) .*\\|\\|"
+        if(line MATCHES "(^|[ (])(${commands}) .*\\|\\|"
                 AND NOT line MATCHES "\\|\\| *{[^}]*exit [1-9]")
             string(APPEND failures "${script}: a failure swallowed: ${line}\n")
         endif()
@@ -50,7 +60,7 @@ if(bin MATCHES ":")
 endif()
 file(MAKE_DIRECTORY "${bin}")
 copy_source_tree("${SOURCE}" "${copy}")
-# The commands a step runs that can fail it, each a stand-in: call FAIL_AT
+# Each of those commands has a stand-in: call FAIL_AT
 # fails, saying so, and every other succeeds as its command would for the
 # step to go on: a configure leaves the cache that CI's skips_fail reads, in
 # the folder it names with -B or the preset's, and locale gives the decimal
@@ -58,8 +68,6 @@ copy_source_tree("${SOURCE}" "${copy}")
 # tools are found through PATH; the tree's own scripts and the program the
 # newcomer runs stand in the copy, in their places. CMake's copy of the
 # tree (cmake -P cmake/copy_tree.cmake) runs as it is, uncounted.
-set(stand_in_tools cmake ctest cmp localedef locale)
-set(stand_in_files tests/suite/contention.sh)
 set(program_stand_in build/release/format-demo)
 function(write_stand_in path name)
     file(WRITE "${path}" "#!/bin/sh
