@@ -180,9 +180,11 @@ else()
 endif()
 
 # The statuses the man page gives each signal: 128 plus this target's own
-# signal numbers, as its C library's headers define them, for documents.
+# signal numbers, as its C library's headers define them, for documents,
+# and so read only where the tree's checks are registered.
 set(signal_numbers "")
-if(debian_arch AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+serves(tree tree_not_here)
+if(NOT tree_not_here AND debian_arch AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(signals SIGHUP SIGINT SIGPIPE SIGXFSZ)
     set(defines_source ${CMAKE_CURRENT_BINARY_DIR}/signal-numbers.cpp)
     file(WRITE ${defines_source} "#include <csignal>\n")
@@ -366,7 +368,8 @@ add_negative_control(documents-rejects-a-status-no-run-gives tree
 add_negative_control(documents-rejects-a-paragraph-without-memory-exhaustion tree
     "gives 1 to .*, but the program gives it where memory ran out" check_documents.cmake
     ${documents} "doctor(MAN_PAGE [==[or memory ran out]==] [==[or nothing else]==])")
-if(signal_numbers)
+# Where the tree's checks are not registered, its registration says so.
+if(signal_numbers OR tree_not_here)
     add_negative_control(documents-rejects-another-signal-status tree "SIGPIPE is [0-9]+ on"
         check_documents.cmake ${documents} "doctor(MAN_PAGE [==[\n141\n]==] [==[\n142\n]==])")
 else()

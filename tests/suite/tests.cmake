@@ -184,9 +184,13 @@ if(suite_runs)
 
     # The suite started with SIGCHLD ignored, as a launcher may leave it: the
     # harness sets the actions it depends on itself. The launcher is shown to
-    # ignore it by its probe, which fails under it and passes without.
-    test_program(ignoring-sigchld fixtures/ignoring_sigchld.c)
-    target_compile_definitions(ignoring-sigchld PRIVATE _POSIX_C_SOURCE=200809L)
+    # ignore it by its probe, which fails under it and passes without. Only
+    # the tree's tests run it, so only a build that registers them builds it.
+    serves(tree tree_not_here)
+    if(NOT tree_not_here)
+        test_program(ignoring-sigchld fixtures/ignoring_sigchld.c)
+        target_compile_definitions(ignoring-sigchld PRIVATE _POSIX_C_SOURCE=200809L)
+    endif()
     add_command_test(ignoring-sigchld-probe tree ignoring-sigchld --probe)
     add_control(ignoring-sigchld-probe-under-it tree "no child to wait for: SIGCHLD is ignored"
         $<TARGET_FILE:ignoring-sigchld> $<TARGET_FILE:ignoring-sigchld> --probe)
