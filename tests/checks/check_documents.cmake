@@ -130,8 +130,8 @@ endforeach()
 # The exit statuses: the page's EXIT STATUS lists exactly those of
 # expected/statuses.txt, which the statuses test holds the program to, and
 # the paragraph of each says what the table says of each run that gives it.
-# Each `.TP` paragraph under EXIT STATUS
-# tagged `.B <number>`, with its text up to the next paragraph.
+# A status listed is a `.TP` paragraph under EXIT STATUS tagged
+# `.B <number>`; its text runs up to the next paragraph.
 set(listed "")
 set(in_section OFF)
 list(LENGTH page length)
