@@ -90,6 +90,13 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         tree "contention passed with its call [0-9]+ failing: tests/suite/contention.sh"
         check_ci_steps.cmake ${ci_steps} "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[contention.sh build/gcc 300 10]==] [==[contention.sh build/gcc 300 10 || echo contention failed]==])")
+    # A step that fails with no command failing, which the runs with one
+    # failing would take for its failure.
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-failing-alone tree
+        "bench failed \\(1\\) with no call failing" check_ci_steps.cmake ${ci_steps}
+        "set(WORK \"\${TEST_WORK}/ci-steps\")"
+        "doctor_tree(SOURCE .ci/run [==[    ROUNDS=30 cmake --workflow --preset bench]==] [==[    false
+    ROUNDS=30 cmake --workflow --preset bench]==])")
     # A later call's failure, swallowed where no text shows it.
     add_negative_control(ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed tree
         "multi-config passed with its call [0-9]+ failing: ctest" check_ci_steps.cmake ${ci_steps}
@@ -109,7 +116,8 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         ci-steps-fail-with-their-commands-rejects-a-step-undeclared
         ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
         ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
-        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed)
+        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
+        ci-steps-fail-with-their-commands-rejects-a-step-failing-alone)
     test_properties(ci-steps-fail-with-their-commands PROPERTIES LABELS ci-scripts)
     test_properties(${ci_step_controls} PROPERTIES LABELS "negative-control;ci-scripts")
     test_properties(ci-steps-fail-with-their-commands ${ci_step_controls}
@@ -123,6 +131,7 @@ else()
         ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
         ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
         ci-steps-fail-with-their-commands-rejects-a-step-left-out
-        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed ci-skips-fail-takes-on
+        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
+        ci-steps-fail-with-their-commands-rejects-a-step-failing-alone ci-skips-fail-takes-on
         ci-skips-fail-takes-on-rejects-off)
 endif()

@@ -5,6 +5,7 @@
 # harness needs the target's own kernel, which an emulator does not give.
 set(suite_tests suite-with-sigchld-ignored suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
     suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
+    suite-with-sigchld-ignored-rejects-a-run-of-no-cases
     suite-with-sigchld-ignored-lists-a-case-failing-both-ways ignoring-sigchld-probe
     ignoring-sigchld-probe-under-it
     harness-without-proc harness-without-terminal harness-without-proc-rejects-a-suite-that-sees
@@ -236,6 +237,10 @@ if(suite_runs)
     add_negative_control(suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing tree
         "did not start the suite with SIGCHLD ignored" check_suite_under.cmake ${without_sigchld}
         "set(LAUNCHER [==[${CMAKE_COMMAND};-E;env]==])" ${some_cases})
+    # A filter that no case matches: the condition judged nothing.
+    add_negative_control(suite-with-sigchld-ignored-rejects-a-run-of-no-cases tree
+        "no case ran with SIGCHLD ignored" check_suite_under.cmake ${without_sigchld} ${ignoring}
+        "set(FILTER [==[NoSuchCase.*]==])")
     add_script_test(suite-with-sigchld-ignored-lists-a-case-failing-both-ways tree check_suite_under.cmake
         ${without_sigchld} ${ignoring} "set(FILTER [==[Skips.*]==])"
         "set(LISTED Skips.FailWhereSkipsAreFailures)")
@@ -245,6 +250,7 @@ if(suite_runs)
         harness-without-terminal-rejects-tests-that-run
         suite-with-sigchld-ignored-rejects-a-harness-that-keeps-it
         suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
+        suite-with-sigchld-ignored-rejects-a-run-of-no-cases
         suite-with-sigchld-ignored-lists-a-case-failing-both-ways PROPERTIES TIMEOUT 300
         LABELS "negative-control;timing" COST 1000)
 
