@@ -114,8 +114,8 @@ endif()
 set(platforms ${CMAKE_CURRENT_SOURCE_DIR}/expected/platforms.txt)
 set(statuses_table ${CMAKE_CURRENT_SOURCE_DIR}/expected/statuses.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${platforms} ${statuses_table})
-set(elf_tests platform platform-rejects-another-row platform-rejects-what-is-not-elf link
-    link-rejects-another-link)
+set(elf_tests platform platform-rejects-another-row platform-rejects-another-machine
+    platform-rejects-what-is-not-elf link link-rejects-another-link link-rejects-a-library)
 if(debian_arch AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(elf_read
         "set(PROGRAM [==[${program_file}]==])"
@@ -126,6 +126,9 @@ if(debian_arch AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     add_script_test(platform program check_platform.cmake ${platform})
     add_negative_control(platform-rejects-another-row program "lacks the row that"
         check_platform.cmake ${platform} "set(ARCH not-${debian_arch})")
+    add_negative_control(platform-rejects-another-machine program "gives ${debian_arch} as"
+        check_platform.cmake ${platform}
+        "doctor(PLATFORMS [==[${debian_arch}	]==] [==[${debian_arch}	X]==])")
     add_negative_control(platform-rejects-what-is-not-elf program "output.txt is not an ELF file"
         check_platform.cmake ${platform}
         "set(PROGRAM [==[${CMAKE_CURRENT_SOURCE_DIR}/expected/output.txt]==])")
@@ -136,6 +139,16 @@ if(debian_arch AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     add_script_test(link build check_platform.cmake ${link} "set(STATIC ${linked})")
     add_negative_control(link-rejects-another-link build "was to be (linked statically|a position)"
         check_platform.cmake ${link} "set(STATIC $<NOT:${linked}>)")
+    # Whichever link the build asked for, the dynamic one's judgement too: a
+    # shared library has no interpreter.
+    if(TARGET failing-malloc)
+        add_negative_control(link-rejects-a-library build
+            "was to be a position-independent executable with an interpreter, but is"
+            check_platform.cmake ${link} "set(STATIC OFF)"
+            "set(PROGRAM [==[$<TARGET_FILE:failing-malloc>]==])")
+    else()
+        left_out("no shared library is built here: ${preload_problem}" link-rejects-a-library)
+    endif()
 else()
     left_out("not a Linux target with a row in expected/platforms.txt" ${elf_tests})
 endif()
