@@ -12,7 +12,7 @@
 #         -DPRESETS=<CMakePresets.json> -P check_audiences.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/verdict.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/checker.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/test_names.cmake)
 
 set(failures "")

@@ -5,7 +5,7 @@
 #   cmake -DMAN=<man> -DPAGE=<file> -DEXPECTED=<file> -P check_man_page.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/verdict.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/checker.cmake)
 
 # What man(1) and groff read from the environment that changes the
 # rendering, cleared, as man(1), groff(1) and troff(1) list it.

@@ -7,7 +7,7 @@
 #   cmake -DPACKAGES=<cmake/packages.txt> -P check_packages.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/verdict.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/checker.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Packages.cmake)
 
 find_program(DPKG_QUERY dpkg-query)

@@ -5,7 +5,7 @@
 # they do not name but for the GoogleTest cases; every registered test has a
 # timeout; and with SUITE, the suite's binary, the cases registered are
 # those it lists, each labelled `timing` for the run under contention. And
-# no case skips past the suite's one skip, skip_for() in fixtures.hpp, which
+# no case skips past the suite's one skip, skip_for() in skips.hpp, which
 # fails a skip where skips are failures: ctest keeps GoogleTest's own mark a
 # skip whatever else a test is given.
 # Included by a script made for the test, which sets CTEST, CONFIG (the
@@ -101,8 +101,8 @@ endif()
 file(GLOB_RECURSE sources RELATIVE "${SOURCE}" "${SOURCE}/tests/*.cpp" "${SOURCE}/tests/*.hpp")
 foreach(source IN LISTS sources)
     file(STRINGS "${SOURCE}/${source}" skips REGEX "GTEST_SKIP")
-    if(skips AND NOT source STREQUAL "tests/suite/fixtures.hpp")
-        string(APPEND failures "${source} skips past skip_for() in tests/suite/fixtures.hpp: "
+    if(skips AND NOT source STREQUAL "tests/suite/skips.hpp")
+        string(APPEND failures "${source} skips past skip_for() in tests/suite/skips.hpp: "
             "${skips}\n")
     endif()
 endforeach()

@@ -19,7 +19,7 @@ set(fail "${CMAKE_COMMAND}" -E cat "${CMAKE_CURRENT_LIST_DIR}/no such file")
 # A CMake check of its own: its verdict as given, then a status.
 file(MAKE_DIRECTORY "${CONTROL_WORK}")
 set(script "${CONTROL_WORK}/run-check-case.cmake")
-file(WRITE "${script}" "include([==[${CMAKE_CURRENT_LIST_DIR}/verdict.cmake]==])\n"
+file(WRITE "${script}" "include([==[${CMAKE_CURRENT_LIST_DIR}/checker.cmake]==])\n"
     "if(HOW STREQUAL held)\n  check_held(\"all there\")\n"
     "elseif(HOW STREQUAL rejected)\n  check_failed(\"the row is missing\")\n"
     "elseif(HOW STREQUAL skipped)\n  skip_test(\"no tool here\")\n"

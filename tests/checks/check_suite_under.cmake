@@ -28,7 +28,7 @@
 # it is after all.
 
 include(${CMAKE_CURRENT_LIST_DIR}/suite_environment.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/verdict.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/checker.cmake)
 
 # Its reports go in TEST_WORK, the run's own folder.
 set(nowhere "${TEST_WORK}/no-${WITHOUT}-here")

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Runs a test and gives its verdict, for every check and every negative
-# control, from what the command said of itself (verdict.cmake):
+# control, from what the command said of itself (checker.cmake):
 #
 #   cmake -DVERDICT=held -P run_check.cmake -- <command>...
 #       a check here: passes only where it ended with status 0 and said it
@@ -18,7 +18,7 @@
 # runner's own words carry no mark.
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/verdict.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/checker.cmake)
 
 set(command "")
 set(after_separator OFF)

@@ -476,7 +476,7 @@ add_runner_control(run-check-gives-each-verdict-rejects-a-runner-that-takes-sile
     "a check that succeeds without saying it held: the runner passed" check_run_check.cmake
     "${runner}" "doctor(RUN_CHECK [==[elseif(said EQUAL -1)]==] [==[elseif(FALSE)]==])"
     # The copy reads the marks from beside it.
-    "file(COPY_FILE [==[${checks}/verdict.cmake]==] \"\${CONTROL_WORK}/verdict.cmake\")")
+    "file(COPY_FILE [==[${checks}/checker.cmake]==] \"\${CONTROL_WORK}/checker.cmake\")")
 
 # With FORMAT_DEMO_FAIL_ON_SKIP, a skip forced on purpose fails, whichever
 # way the test is written: a CMake-run check here, and a GoogleTest case

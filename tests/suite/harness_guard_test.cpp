@@ -6,8 +6,8 @@
 // in CMakeLists.txt). The held write's guard has its own test in
 // signal_test.cpp, a let-through made slow.
 
-#include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "skips.hpp"
 #include "suite_paths.hpp"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // write that fails after line 1 must still be reported, with status 1.
 
 #include "expected.hpp"
-#include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "skips.hpp"
 #include "suite_paths.hpp"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 // never status 0 with output lost, never an abort.
 
 #include "expected.hpp"
-#include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "skips.hpp"
 #include "suite_paths.hpp"
 
 #include <gtest/gtest.h>

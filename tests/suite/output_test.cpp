@@ -3,8 +3,8 @@
 // and the program ends with status 0.
 
 #include "expected.hpp"
-#include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "skips.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // fails its writes, which it reports, and ends its read.
 
 #include "expected.hpp"
-#include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "skips.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // FORMAT_DEMO_FORCE_SKIP set, and where skips are failures it must fail.
 // Otherwise it has nothing to check.
 
-#include "fixtures.hpp"
+#include "skips.hpp"
 
 #include <gtest/gtest.h>
 

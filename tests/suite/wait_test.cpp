@@ -4,8 +4,8 @@
 // more digits may follow; the end of input or any other character does.
 
 #include "expected.hpp"
-#include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "skips.hpp"
 
 #include <gtest/gtest.h>
 

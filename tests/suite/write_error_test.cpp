@@ -4,8 +4,8 @@
 // kills it with SIGPIPE as it would any filter.
 
 #include "expected.hpp"
-#include "fixtures.hpp"
 #include "harness/process.hpp"
+#include "skips.hpp"
 #include "suite_paths.hpp"
 
 #include <gtest/gtest.h>

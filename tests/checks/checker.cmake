@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-# How a CMake-run check gives its verdict, the one way each: it held, it
-# failed, or it could not run here. run_check.cmake passes a check only on
-# its own word that it held, with status 0, and a negative control only on
-# its checker's own failure, with a failure status: an early return(), a
-# CMake error, a tool's failure or a skip reads as neither.
+# What a CMake-run checker calls to give its word, the one way each: it
+# held, it failed, or it could not run here. The runner, run_check.cmake,
+# gives the verdict from that word: it passes a check only on its own word
+# that it held, with status 0, and a negative control only on its
+# checker's own failure, with a failure status. An early return(), a CMake
+# error, a tool's failure or a skip reads as neither.
 # Included by tests/CMakeLists.txt, for the marks, and by every test's
 # script.
 #
