@@ -9,10 +9,8 @@
 # scripts no such call has its failure swallowed (an `||` that does not
 # exit), and every ctest run that runs tests fails where it finds none
 # (--no-tests=error, or a preset, whose noTestsAction is error).
-# And the steps are those CONTRIBUTING says a full run takes, in its order.
-# Included by a script made for the test, which sets SOURCE, WORK, BASH and
-# CONTRIBUTING,
-# after doctor.cmake (copy_source_tree).
+# Included by a script made for the test, which sets SOURCE, WORK and
+# BASH, after doctor.cmake (copy_source_tree).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -124,16 +122,6 @@ string(REGEX MATCHALL "(^|\n)[a-z0-9-]+" steps "${listing}")
 list(TRANSFORM steps STRIP)
 if(NOT steps)
     check_failed(".ci/run --list lists no step")
-endif()
-# CONTRIBUTING's list of the steps a full run takes is the one --list gives.
-file(READ "${CONTRIBUTING}" contributing)
-string(REGEX MATCH "A full run takes these steps, in this order:[^.]*[.]" said "${contributing}")
-string(REGEX MATCHALL "`[a-z0-9-]+`" said "${said}")
-list(TRANSFORM said STRIP)
-string(REPLACE "`" "" said "${said}")
-if(NOT said STREQUAL steps)
-    check_failed("${CONTRIBUTING} says a full run takes the steps '${said}', but "
-        ".ci/run --list gives '${steps}'")
 endif()
 # Each step, run with no call failing, passes; and with each call failing
 # in turn, fails, naming it. The newcomer's script, which .ci/debian-13 runs

@@ -366,7 +366,7 @@ add_negative_control(documents-rejects-a-file-without-a-row tree
     "doctor(CONTRIBUTING [==[| `checks/tables.cmake` |]==] [==[| `checks/table.cmake` |]==])")
 add_negative_control(documents-rejects-a-test-not-there tree
     "names `registered-test`, which no registration file" check_documents.cmake ${documents}
-    "doctor(CONTRIBUTING [==[a skip): `registered-tests` |]==] [==[a skip): `registered-test` |]==])")
+    "doctor(CONTRIBUTING [==[Gives `registered-tests`. |]==] [==[Gives `registered-test`. |]==])")
 
 # The statuses and the platforms, held to the tables the program's own
 # tests hold the program to: a platform row the table does not give, a

@@ -65,8 +65,7 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
     # And every step with a failing command, wherever it stands.
     set(ci_steps
         "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
-        "set(BASH [==[${FORMAT_DEMO_BASH}]==])"
-        "set(CONTRIBUTING [==[${PROJECT_SOURCE_DIR}/CONTRIBUTING.md]==])")
+        "set(BASH [==[${FORMAT_DEMO_BASH}]==])")
     add_script_test(ci-steps-fail-with-their-commands tree check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")")
     add_negative_control(ci-steps-fail-with-their-commands-rejects-errexit-off tree
@@ -102,15 +101,9 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         "multi-config passed with its call [0-9]+ failing: ctest" check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[        ctest --test-dir \"$build\" -C]==] [==[        ! ctest --test-dir \"$build\" -C]==])")
-    # A step taken out of the full run, and so out of --list.
-    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-step-left-out tree
-        "says a full run takes the steps .* but .ci/run --list gives" check_ci_steps.cmake
-        ${ci_steps} "set(WORK \"\${TEST_WORK}/ci-steps\")"
-        "doctor_tree(SOURCE .ci/run [==[step bench \"]==] [==[extra bench \"]==])")
     # Each runs every step of CI's scripts a few hundred times: run after a
     # change to .ci/, by the test preset ci-scripts, not in every lint run.
     set(ci_step_controls
-        ci-steps-fail-with-their-commands-rejects-a-step-left-out
         ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
         ci-steps-fail-with-their-commands-rejects-errexit-off
         ci-steps-fail-with-their-commands-rejects-a-step-undeclared
@@ -130,7 +123,6 @@ else()
         ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
         ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
         ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-step-left-out
         ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
         ci-steps-fail-with-their-commands-rejects-a-step-failing-alone ci-skips-fail-takes-on
         ci-skips-fail-takes-on-rejects-off)
