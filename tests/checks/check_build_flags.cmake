@@ -7,7 +7,8 @@
 # as they build, and each configuration's flags follow the builder's: there
 # the Release configuration's command is read.
 #   cmake -DSOURCE=<tree> -DWORK=<folder> -DGENERATOR=<generator>
-#         -DMULTI_CONFIG=<bool> -DCXX=<compiler> -P check_build_flags.cmake
+#         -DMULTI_CONFIG=<bool> -DCXX=<compiler> -DTOOLCHAIN=<file or "">
+#         -P check_build_flags.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,9 +23,16 @@ function(configure name cxxflags wanted unwanted)
     else()
         set(environment "CXXFLAGS=${cxxflags}")
     endif()
+    # The toolchain file this build was configured with, if any, and not
+    # one the environment names (cmake reads CMAKE_TOOLCHAIN_FILE from it).
+    set(toolchain "")
+    if(NOT TOOLCHAIN STREQUAL "")
+        set(toolchain "--toolchain=${TOOLCHAIN}")
+    endif()
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_BUILD_TYPE ${environment}
-            ${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
+        COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_BUILD_TYPE --unset=CMAKE_TOOLCHAIN_FILE
+            ${environment}
+            ${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" -G "${GENERATOR}" ${toolchain}
             -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_EXPORT_COMPILE_COMMANDS=ON ${ARGN}
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output

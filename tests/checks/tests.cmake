@@ -222,7 +222,8 @@ if(NOT CMAKE_CROSSCOMPILING)
         "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])"
         "set(GENERATOR [==[${CMAKE_GENERATOR}]==])"
         "set(MULTI_CONFIG ${multi_config})"
-        "set(CXX [==[${CMAKE_CXX_COMPILER}]==])")
+        "set(CXX [==[${CMAKE_CXX_COMPILER}]==])"
+        "set(TOOLCHAIN [==[${CMAKE_TOOLCHAIN_FILE}]==])")
     add_script_test(build-flags build check_build_flags.cmake ${build_flags}
         "set(WORK \"\${TEST_WORK}\")")
     test_properties(build-flags PROPERTIES TIMEOUT ${long_timeout})
