@@ -35,15 +35,20 @@ set(FORMAT_DEMO_HELD_MARK "format-demo-check-held:")
 set(FORMAT_DEMO_FAILED_MARK "format-demo-check-failed:")
 set(FORMAT_DEMO_SKIP_MARK "format-demo-test-skipped:")
 
+# Each function below joins its arguments as given: PARSE_ARGV keeps a
+# semicolon within one, where ${ARGN} would split the argument there.
+
 function(check_held)
-    string(JOIN "" what ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 0 words "" "" "")
+    string(JOIN "" what ${words_UNPARSED_ARGUMENTS})
     message(STATUS "${FORMAT_DEMO_HELD_MARK} ${what}")
 endfunction()
 
 # A rejection names the program the tests run (PROGRAM_UNDER_TEST, which
 # each test's script sets), whichever file the check judged.
 function(check_failed)
-    string(JOIN "" why ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 0 words "" "" "")
+    string(JOIN "" why ${words_UNPARSED_ARGUMENTS})
     if(DEFINED PROGRAM_UNDER_TEST)
         string(APPEND why "\n(the program the tests run: ${PROGRAM_UNDER_TEST})")
     endif()
@@ -82,6 +87,7 @@ function(test_work folder out)
 endfunction()
 
 function(skip_test)
-    string(JOIN "" why ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 0 words "" "" "")
+    string(JOIN "" why ${words_UNPARSED_ARGUMENTS})
     message(FATAL_ERROR "${FORMAT_DEMO_SKIP_MARK} ${why}")
 endfunction()
