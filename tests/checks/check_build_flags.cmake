@@ -26,7 +26,7 @@ function(configure name cxxflags wanted unwanted)
     # The toolchain file this build was configured with, if any, and not
     # one the environment names (cmake reads CMAKE_TOOLCHAIN_FILE from it).
     set(toolchain "")
-    if(NOT TOOLCHAIN STREQUAL "")
+    if(NOT "${TOOLCHAIN}" STREQUAL "")
         set(toolchain "--toolchain=${TOOLCHAIN}")
     endif()
     execute_process(
@@ -69,9 +69,12 @@ endfunction()
 # No flags and no build type: an optimised, position-independent build, not
 # a static one.
 configure(plain unset " -O3 -DNDEBUG (.* )?-fPIE " "^$")
-file(STRINGS "${WORK}/plain/CMakeCache.txt" static REGEX "^FORMAT_DEMO_STATIC:BOOL=")
-if(NOT static STREQUAL "FORMAT_DEMO_STATIC:BOOL=OFF")
-    string(APPEND failures "plain: a fresh configure asks for a static link: ${static}\n")
+# Where configuring failed, that failure, already noted, is the report.
+if(EXISTS "${WORK}/plain/CMakeCache.txt")
+    file(STRINGS "${WORK}/plain/CMakeCache.txt" static REGEX "^FORMAT_DEMO_STATIC:BOOL=")
+    if(NOT static STREQUAL "FORMAT_DEMO_STATIC:BOOL=OFF")
+        string(APPEND failures "plain: a fresh configure asks for a static link: ${static}\n")
+    endif()
 endif()
 if(MULTI_CONFIG)
     # The builder's flags, then the configuration's; a build type means
