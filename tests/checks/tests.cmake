@@ -243,6 +243,23 @@ else()
         build-flags-rejects-a-build-type-over-the-builders-flags)
 endif()
 
+# Configuring refuses a folder CMake cannot build the tests in, and no
+# other; shown from a stub folder for each, natively.
+set(folder_names "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])" "set(WORK \"\${TEST_WORK}\")")
+if(NOT CMAKE_CROSSCOMPILING)
+    add_script_test(folder-names tree check_folder_names.cmake ${folder_names})
+    add_negative_control(folder-names-rejects-a-character-let-through tree
+        "colon-under-make: configuring from .* did not refuse it" check_folder_names.cmake
+        ${folder_names} "doctor_tree(SOURCE CMakeLists.txt [==[#:]]==] [==[#]]==])")
+    add_negative_control(folder-names-rejects-a-refusal-too-broad tree
+        "hash-under-ninja: configuring refused .* which can build there"
+        check_folder_names.cmake ${folder_names}
+        "doctor_tree(SOURCE CMakeLists.txt [==[MATCHES \"Makefiles\")]==] [==[MATCHES \".\")]==])")
+else()
+    left_out("it configures for this machine, natively" folder-names
+        folder-names-rejects-a-character-let-through folder-names-rejects-a-refusal-too-broad)
+endif()
+
 if(FORMAT_DEMO_LIBCXX)
     set(libcxx_only
         "set(NM [==[${CMAKE_NM}]==])"

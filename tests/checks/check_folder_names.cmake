@@ -1,0 +1,89 @@
+# SPDX-License-Identifier: MIT
+# Configuring refuses a folder whose name CMake cannot build the tests in,
+# naming the character, and lets every other through: from a folder made
+# for each case, holding the tree's top CMakeLists.txt alone, which
+# refuses before project() and so needs nothing else. A folder let through
+# is shown past the refusal by project() identifying the compiler; it then
+# fails for want of the rest of the tree, which is no concern here.
+# Included by a script made for the test, which sets SOURCE (the tree) and
+# WORK.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(failures "")
+
+# Each case: its name, the folder that holds the character (source or
+# build), the character by its code (a ';' cannot stand in a list), the
+# generator, and refused or let-through.
+set(cases
+    "quote|source|34|Ninja|refused"
+    "semicolon|source|59|Ninja|refused"
+    "opening-bracket|source|91|Ninja|refused"
+    "closing-bracket|source|93|Ninja|refused"
+    "hash-in-build|build|35|Ninja|refused"
+    "hash-under-make|source|35|Unix Makefiles|refused"
+    "colon-under-make|source|58|Unix Makefiles|refused"
+    "hash-under-ninja|source|35|Ninja|let-through"
+    "colon-under-ninja|source|58|Ninja|let-through"
+    "space-under-make|source|32|Unix Makefiles|let-through")
+
+# A folder let through reaches project(), which needs the generator's tool.
+find_program(NINJA ninja)
+find_program(MAKE NAMES gmake make)
+foreach(tool IN ITEMS NINJA MAKE)
+    if(NOT ${tool})
+        string(TOLOWER "${tool}" name)
+        skip_test("no ${name} for the folders let through under it")
+    endif()
+endforeach()
+
+set(refused 0)
+set(let_through 0)
+foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 name)
+    list(GET fields 1 holder)
+    list(GET fields 2 code)
+    list(GET fields 3 generator)
+    list(GET fields 4 wanted)
+    string(ASCII ${code} character)
+    set(source "${WORK}/${name}/source")
+    set(build "${WORK}/${name}/build")
+    set(${holder} "${${holder}}-a${character}b")
+    file(REMOVE_RECURSE "${WORK}/${name}")
+    file(MAKE_DIRECTORY "${source}")
+    file(COPY_FILE "${SOURCE}/CMakeLists.txt" "${source}/CMakeLists.txt")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_TOOLCHAIN_FILE
+            ${CMAKE_COMMAND} -S "${source}" -B "${build}" -G "${generator}"
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output
+        RESULT_VARIABLE status)
+    # CMake wraps its messages: a line break may stand for a space.
+    string(REGEX REPLACE "[ \n]+" " " output "${output}")
+    set(refusal "format-demo: CMake cannot build this tree in a folder whose path holds")
+    if(wanted STREQUAL "refused")
+        if(status EQUAL 0 OR NOT output MATCHES "${refusal} '[${character}]'")
+            string(APPEND failures "${name}: configuring from ${${holder}} under "
+                "${generator} did not refuse it, naming '${character}' (status ${status}):\n"
+                "${output}\n")
+        else()
+            math(EXPR refused "${refused} + 1")
+        endif()
+    elseif(output MATCHES "${refusal}")
+        string(APPEND failures "${name}: configuring refused ${${holder}} under "
+            "${generator}, which can build there:\n${output}\n")
+    elseif(NOT output MATCHES "The CXX compiler identification is")
+        string(APPEND failures "${name}: configuring from ${${holder}} under "
+            "${generator} did not reach project():\n${output}\n")
+    else()
+        math(EXPR let_through "${let_through} + 1")
+    endif()
+endforeach()
+
+if(failures)
+    check_failed("${failures}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+check_held("configuring refused the ${refused} folders it must, naming the character, "
+    "and let the other ${let_through} through")
