@@ -5,10 +5,12 @@
 # refuses before project() and so needs nothing else. A folder let through
 # is shown past the refusal by project() identifying the compiler; it then
 # fails for want of the rest of the tree, which is no concern here.
-# Included by a script made for the test, which sets SOURCE (the tree) and
-# WORK.
+# The folders are made below a temporary folder whose path holds none of
+# these characters, not below the build folder, whose path may hold a ':'.
+# Included by a script made for the test, which sets SOURCE (the tree).
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
 
 set(failures "")
 
@@ -37,6 +39,7 @@ foreach(tool IN ITEMS NINJA MAKE)
     endif()
 endforeach()
 
+format_demo_temporary_folder(format-demo-folder-names work)
 set(refused 0)
 set(let_through 0)
 foreach(case IN LISTS cases)
@@ -47,10 +50,10 @@ foreach(case IN LISTS cases)
     list(GET fields 3 generator)
     list(GET fields 4 wanted)
     string(ASCII ${code} character)
-    set(source "${WORK}/${name}/source")
-    set(build "${WORK}/${name}/build")
+    set(source "${work}/${name}/source")
+    set(build "${work}/${name}/build")
     set(${holder} "${${holder}}-a${character}b")
-    file(REMOVE_RECURSE "${WORK}/${name}")
+    file(REMOVE_RECURSE "${work}/${name}")
     file(MAKE_DIRECTORY "${source}")
     file(COPY_FILE "${SOURCE}/CMakeLists.txt" "${source}/CMakeLists.txt")
     execute_process(
@@ -81,9 +84,9 @@ foreach(case IN LISTS cases)
     endif()
 endforeach()
 
+file(REMOVE_RECURSE "${work}")
 if(failures)
     check_failed("${failures}")
 endif()
-file(REMOVE_RECURSE "${WORK}")
 check_held("configuring refused the ${refused} folders it must, naming the character, "
     "and let the other ${let_through} through")

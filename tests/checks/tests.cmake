@@ -245,7 +245,7 @@ endif()
 
 # Configuring refuses a folder CMake cannot build the tests in, and no
 # other; shown from a stub folder for each, natively.
-set(folder_names "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])" "set(WORK \"\${TEST_WORK}\")")
+set(folder_names "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])")
 if(NOT CMAKE_CROSSCOMPILING)
     add_script_test(folder-names tree check_folder_names.cmake ${folder_names})
     add_negative_control(folder-names-rejects-a-character-let-through tree
