@@ -41,11 +41,11 @@ runs=${RUNS:-200}
 nm=${NM:-nm}
 readelf=${READELF:-readelf}
 
-packages="$(dirname "${BASH_SOURCE[0]}")/../cmake/packages.txt"
+# shellcheck source=bench/packages.sh
+source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 for tool in hyperfine valgrind /usr/bin/time taskset "$nm" "$readelf"; do
     if ! command -v "$tool" >/dev/null; then
-        package=$(awk -F '\t' -v file="/usr/bin/${tool#/usr/bin/}" '$1 == file { print $2 }' \
-            "$packages")
+        package=$(package_for "$tool")
         echo "benchmark.sh: needs $tool${package:+ (Debian: apt-get install $package)}" >&2
         exit 2
     fi

@@ -15,10 +15,11 @@ program=$1
 output=$2
 nm=${NM:-nm}
 readelf=${READELF:-readelf}
-packages="$(dirname "${BASH_SOURCE[0]}")/../cmake/packages.txt"
+# shellcheck source=bench/packages.sh
+source "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 for tool in valgrind "$nm" "$readelf"; do
     if ! command -v "$tool" >/dev/null; then
-        package=$(awk -F '\t' -v file="/usr/bin/$tool" '$1 == file { print $2 }' "$packages")
+        package=$(package_for "$tool")
         echo "startup-order.sh: needs $tool${package:+ (Debian: apt-get install $package)}" >&2
         exit 2
     fi
