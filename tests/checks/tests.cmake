@@ -147,7 +147,8 @@ if(debian_arch AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
             check_platform.cmake ${link} "set(STATIC OFF)"
             "set(PROGRAM [==[$<TARGET_FILE:failing-malloc>]==])")
     else()
-        left_out("no shared library is built here: ${preload_problem}" link-rejects-a-library)
+        left_out_for(build "no shared library is built here: ${preload_problem}"
+            link-rejects-a-library)
     endif()
 else()
     left_out("not a Linux target with a row in expected/platforms.txt" ${elf_tests})
@@ -163,7 +164,7 @@ if(runs AND NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
         "set(REPORTS [==[${expected_reports}]==])"
         "set(COMMAND [==[${program}]==])")
     # Memory exhausted, where the allocation fixture loads into the program.
-    set(no_memory_run "${preload_problem}")
+    set(no_memory_run "${preload_problem}${program_loads_none}")
     if(CMAKE_CROSSCOMPILING)
         set(no_memory_run "the fixture is not loaded under an emulator")
     endif()
@@ -228,7 +229,7 @@ if(NOT CMAKE_CROSSCOMPILING)
         "set(WORK \"\${TEST_WORK}\")")
     test_properties(build-flags PROPERTIES TIMEOUT ${long_timeout})
     if(multi_config)
-        left_out("a multi-configuration generator chooses no default build type"
+        left_out_for(build "a multi-configuration generator chooses no default build type"
             build-flags-rejects-a-build-type-over-the-builders-flags)
     else()
         add_negative_control(build-flags-rejects-a-build-type-over-the-builders-flags build
@@ -270,7 +271,7 @@ if(FORMAT_DEMO_LIBCXX)
     # links it: statically, the check has only the symbols to go by.
     format_demo_cxx_library(other_library -stdlib=libstdc++)
     if(FORMAT_DEMO_TESTS_ONLY)
-        left_out("the program is not built here (FORMAT_DEMO_TESTS_ONLY)"
+        left_out_for(build "the program is not built here (FORMAT_DEMO_TESTS_ONLY)"
             links-no-libstdcxx-rejects-libstdcxx)
     elseif(other_library STREQUAL "libstdc++")
         block()
@@ -285,11 +286,12 @@ if(FORMAT_DEMO_LIBCXX)
         format_demo_needs(/usr/bin/g++ "links-no-libstdcxx's control: ${CMAKE_CXX_COMPILER} builds no "
             "program on libstdc++ here ('${other_library}')")
     else()
-        left_out("${CMAKE_CXX_COMPILER} builds no program on libstdc++ here"
+        left_out_for(build "${CMAKE_CXX_COMPILER} builds no program on libstdc++ here"
             links-no-libstdcxx-rejects-libstdcxx)
     endif()
 else()
-    left_out("FORMAT_DEMO_LIBCXX is off" links-no-libstdcxx links-no-libstdcxx-rejects-libstdcxx)
+    left_out_for(build "FORMAT_DEMO_LIBCXX is off" links-no-libstdcxx
+        links-no-libstdcxx-rejects-libstdcxx)
 endif()
 
 # A link with a start-up ordering takes the one for the C++ library the
@@ -310,7 +312,7 @@ if(FORMAT_DEMO_STARTUP_ORDER)
         check_startup_order.cmake ${startup_order}
         "set(ORDER [==[${PROJECT_SOURCE_DIR}/bench/startup-order-${other_order}.txt]==])")
 else()
-    left_out("FORMAT_DEMO_STARTUP_ORDER is off" startup-order-fits
+    left_out_for(build "FORMAT_DEMO_STARTUP_ORDER is off" startup-order-fits
         startup-order-fits-rejects-the-other-librarys)
 endif()
 

@@ -334,6 +334,10 @@ Event Program::next_held_write()
                 event.kind = Event::HeldInWrite;
             } else if (ended()) {
                 event.kind = Event::Ended;
+            } else if (const std::optional<Sleep> sleep = current_sleep(pid_, last_proc_);
+                       sleep && sleeps_reading_stdin(sleep->syscall)) {
+                // Past the write that was to be held: none is coming.
+                event.kind = Event::WaitsForInput;
             }
             return event.kind != Event::TimedOut;
         },

@@ -20,6 +20,6 @@ if(FORMAT_DEMO_SANITIZE)
     test_properties(sanitizer-ends-on-undefined-behaviour PROPERTIES
         FAIL_REGULAR_EXPRESSION "went on after the overflow")
 else()
-    left_out("FORMAT_DEMO_SANITIZE is off" sanitizer-reports-leaks
+    left_out_for(build "FORMAT_DEMO_SANITIZE is off" sanitizer-reports-leaks
         sanitizer-ends-on-undefined-behaviour)
 endif()

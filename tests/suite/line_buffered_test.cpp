@@ -46,7 +46,9 @@ Wiring line_buffered(Stdin input, Stdout output)
 
 // What the module does, seen where each write arrives apart: a line a
 // write, where off a terminal lines 2 to 4 go out together.
-TEST(Stdout, LineBufferedGoesOutALineAWrite)
+class LineBufferedStdout : public Preloaded<> {};
+
+TEST_F(LineBufferedStdout, GoesOutALineAWrite)
 {
     Program program(line_buffered(Stdin::Null, Stdout::Socket));
     EXPECT_EQ(program.wait_for_exit(), Status::exited(0));
@@ -56,7 +58,7 @@ TEST(Stdout, LineBufferedGoesOutALineAWrite)
     EXPECT_EQ(program.output_writes(), lines);
 }
 
-class LineBuffered : public ::testing::TestWithParam<LineBufferedCase> {};
+class LineBuffered : public Preloaded<::testing::TestWithParam<LineBufferedCase>> {};
 
 TEST_P(LineBuffered, WriteFailureIsReported)
 {

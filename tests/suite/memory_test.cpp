@@ -176,8 +176,10 @@ void sweep_allocations(const ExhaustionCase& test_case, CheckRun check_run)
         }
         const bool failed = noted.has_value();
         mark.clear();
-        if (::testing::Test::HasFatalFailure() || !failed) {
-            break; // a broken run, or every allocation has been failed
+        // A run that failed says all a wrong program would say again in
+        // each of thousands of runs after it, past any timeout.
+        if (::testing::Test::HasFailure() || !failed) {
+            break; // a failing run, or every allocation has been failed
         }
     }
     EXPECT_LT(number, kMostAllocations) << "the runs never ran out of allocations to fail";
@@ -214,7 +216,7 @@ void survived_or_reported_at_once(const Failing& failing, unsigned& reported)
     ++reported;
 }
 
-class MemoryExhausted : public Watched<::testing::TestWithParam<ExhaustionCase>> {};
+class MemoryExhausted : public Preloaded<Watched<::testing::TestWithParam<ExhaustionCase>>> {};
 
 TEST_P(MemoryExhausted, IsSurvivedOrReportedAtOnce)
 {
@@ -234,7 +236,8 @@ void one_report(const Failing& failing, unsigned& reported)
     reported += outcome.error_writes == exhausted ? 1U : 0U;
 }
 
-class MemoryExhaustedAndOutputFailing : public ::testing::TestWithParam<ExhaustionCase> {};
+class MemoryExhaustedAndOutputFailing : public Preloaded<::testing::TestWithParam<ExhaustionCase>> {
+};
 
 TEST_P(MemoryExhaustedAndOutputFailing, GivesOneReport)
 {
@@ -255,7 +258,7 @@ void handed_out_is_out(const Failing& failing, unsigned& reported)
     EXPECT_EQ(outcome.out, expected_output().substr(0, *handed));
 }
 
-class MemoryExhaustedOnAFile : public ::testing::TestWithParam<ExhaustionCase> {};
+class MemoryExhaustedOnAFile : public Preloaded<::testing::TestWithParam<ExhaustionCase>> {};
 
 TEST_P(MemoryExhaustedOnAFile, LeavesOutNothingHandedOut)
 {
@@ -284,7 +287,8 @@ void report_comes_last(const Failing& failing, unsigned& reported)
     reported += expect_lines_or_report(lines, reports, status) ? 1U : 0U;
 }
 
-class MemoryExhaustedWithStderrOnStdout : public ::testing::TestWithParam<ExhaustionCase> {};
+class MemoryExhaustedWithStderrOnStdout
+    : public Preloaded<::testing::TestWithParam<ExhaustionCase>> {};
 
 TEST_P(MemoryExhaustedWithStderrOnStdout, ReportsAfterTheLines)
 {
@@ -302,7 +306,9 @@ INSTANTIATE_TEST_SUITE_P(Heap, MemoryExhaustedAndOutputFailing,
 // Every allocation failing from the process's first one on, before the C++
 // runtime could set aside memory for throwing exceptions: still the report,
 // never an abort.
-TEST(MemoryExhaustedFromTheStart, IsReportedWithoutAnException)
+class MemoryExhaustedFromTheStart : public Preloaded<> {};
+
+TEST_F(MemoryExhaustedFromTheStart, IsReportedWithoutAnException)
 {
     const FailureMark mark;
     const Outcome outcome = run(failing_allocation({"all", mark}, Stdin::Null, Stdout::Pipe));
@@ -411,10 +417,10 @@ TEST_F(MemoryLimit, LongNumberReadEndsInTheLinesOrTheReport)
 // that the program waits past, and every later one, fails whatever the
 // read asks for; the preloaded library counts what is asked (some
 // allocations of the start-up fail and are survived).
-class MemoryExhaustedInTheRead : public Watched<> {};
+class MemoryExhaustedInTheRead : public Preloaded<Watched<>> {};
 
-// One run, given a long number once it waits; false where it ran out of
-// memory before the read. Far more digits than a library keeps without
+// One run, given a long number once it waits; false where it ended before
+// the read. Far more digits than a library keeps without
 // allocating, and few enough to take at once: with the buffer of standard
 // input among the allocations failed, the read takes a byte a system call.
 bool reads_a_long_number(const Failing& failing)
@@ -430,10 +436,13 @@ bool reads_a_long_number(const Failing& failing)
     Program program(failing_allocation(failing, Stdin::Pipe, Stdout::Pipe));
     const Event event = program.next_event();
     if (event == Event::Ended) {
-        static_cast<void>(program.wait_for_exit());
-        return false; // which the sweeps above judge
+        expect_exhausted(program);
+        return false;
     }
-    EXPECT_EQ(event, Event::WaitsForInput);
+    if (!(event == Event::WaitsForInput)) {
+        ADD_FAILURE() << "the program neither waited for input nor ended: " << event;
+        return true;
+    }
     const std::size_t before_the_read = asked();
     program.send(std::string(kDigits, '1'));
     program.close_input();
@@ -457,8 +466,13 @@ TEST_F(MemoryExhaustedInTheRead, IsReportedWhereTheReadAllocates)
         const Failing failing{std::to_string(number) + "+", mark};
         SCOPED_TRACE("FORMAT_DEMO_FAIL_ALLOCATION=" + failing.allocations);
         mark.clear();
-        if (reads_a_long_number(failing)) {
+        if (reads_a_long_number(failing) || HasFailure()) {
             return;
+        }
+        // Past its last allocation, a run that still ends without waiting
+        // would end so in every run after it.
+        if (!mark.noted()) {
+            FAIL() << "the program ended without waiting for input, with no allocation failed";
         }
     }
     FAIL() << "the program never waited for input";

@@ -3,7 +3,8 @@
 // `name` member, and the fixtures that skip, with the reason, where this
 // machine cannot show what a test needs: a program's wait for input
 // (Watched), a write failed or held by the fail-writes launcher
-// (FailingWrites), or a pseudo-terminal (OnATerminal).
+// (FailingWrites), a pseudo-terminal (OnATerminal), or a program that
+// loads libraries, for those preloaded (Preloaded).
 #pragma once
 
 #include "harness/process.hpp"
@@ -13,8 +14,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace format_demo::test {
@@ -123,6 +126,38 @@ protected:
             return;
         }
         if (const auto& problem = terminal_problem()) {
+            skip_for(*problem);
+        }
+    }
+};
+
+// Why no library can be preloaded into the program the cases run, or
+// nothing where one can: configuring read its link (preload.txt).
+inline const std::optional<std::string>& preload_problem()
+{
+    static const std::optional<std::string> problem = []() -> std::optional<std::string> {
+        std::ifstream file(FORMAT_DEMO_PRELOAD_PROBLEM_FILE);
+        if (!file) {
+            throw std::runtime_error("cannot read " FORMAT_DEMO_PRELOAD_PROBLEM_FILE);
+        }
+        std::string why; // one line, or none
+        std::getline(file, why);
+        return why.empty() ? std::nullopt : std::optional<std::string>(why);
+    }();
+    return problem;
+}
+
+// Tests that preload a library into the program derive from Preloaded:
+// where the program loads none, they skip with the reason.
+template <class Base = ::testing::Test> class Preloaded : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        if (const auto& problem = preload_problem()) {
             skip_for(*problem);
         }
     }
