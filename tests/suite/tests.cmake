@@ -7,7 +7,7 @@ set(suite_tests suite-with-sigchld-ignored suite-with-sigchld-ignored-rejects-a-
     suite-with-sigchld-ignored-rejects-a-launcher-that-ignores-nothing
     suite-with-sigchld-ignored-rejects-a-run-of-no-cases
     suite-with-sigchld-ignored-lists-a-case-failing-both-ways ignoring-sigchld-probe
-    ignoring-sigchld-probe-under-it
+    ignoring-sigchld-probe-rejects-a-run-under-it
     harness-without-proc harness-without-terminal harness-without-proc-rejects-a-suite-that-sees
     harness-without-terminal-rejects-tests-that-run harness-guard-descriptor-needed
     harness-guard-queue-needed harness-guard-reads-needed skips-fail-in-the-suite
@@ -204,9 +204,9 @@ if(suite_runs)
         target_compile_definitions(ignoring-sigchld PRIVATE _POSIX_C_SOURCE=200809L)
     endif()
     add_command_test(ignoring-sigchld-probe tree ignoring-sigchld --probe)
-    add_control(ignoring-sigchld-probe-under-it tree "no child to wait for: SIGCHLD is ignored"
+    add_control(ignoring-sigchld-probe-rejects-a-run-under-it tree "no child to wait for: SIGCHLD is ignored"
         $<TARGET_FILE:ignoring-sigchld> $<TARGET_FILE:ignoring-sigchld> --probe)
-    test_properties(ignoring-sigchld-probe ignoring-sigchld-probe-under-it PROPERTIES TIMEOUT 10)
+    test_properties(ignoring-sigchld-probe ignoring-sigchld-probe-rejects-a-run-under-it PROPERTIES TIMEOUT 10)
 
     # Where /proc cannot be read, one test fails and says why and the others
     # that watch the program skip; where no pseudo-terminal can be opened, those
