@@ -104,6 +104,8 @@ if(NOT suite_left_out)
     define_path(FORMAT_DEMO_EXPECTED_REPORTS "${expected_reports}")
     define_path(FORMAT_DEMO_FAIL_WRITES "$<TARGET_FILE:fail-writes>")
     define_path(FORMAT_DEMO_MISLEADING_READER "$<TARGET_FILE:misleading-reader>")
+    define_path(FORMAT_DEMO_PRELOAD_PROBLEM_FILE
+        "${CMAKE_CURRENT_BINARY_DIR}/preload${per_config}.txt")
     if(NOT preload_problem)
         # Runs the program under a memory limit; where it is missing, those
         # tests skip.
@@ -111,8 +113,6 @@ if(NOT suite_left_out)
         define_path(FORMAT_DEMO_PRLIMIT "$<$<BOOL:${FORMAT_DEMO_PRLIMIT}>:${FORMAT_DEMO_PRLIMIT}>")
         define_path(FORMAT_DEMO_LINE_BUFFERED_STDOUT "$<TARGET_FILE:line-buffered-stdout>")
         define_path(FORMAT_DEMO_FAILING_MALLOC "$<TARGET_FILE:failing-malloc>")
-        define_path(FORMAT_DEMO_PRELOAD_PROBLEM_FILE
-            "${CMAKE_CURRENT_BINARY_DIR}/preload${per_config}.txt")
     endif()
     string(APPEND header "// NOLINTEND(cppcoreguidelines-macro-usage)\n")
     set(paths_folder ${CMAKE_CURRENT_BINARY_DIR}/suite-paths${per_config})
