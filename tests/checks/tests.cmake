@@ -421,7 +421,7 @@ if(FORMAT_DEMO_MAN)
         "set(PAGE [==[${PROJECT_BINARY_DIR}/format-demo.1]==])"
         "set(EXPECTED [==[${expected_output}]==])")
     add_script_test(man-page tree check_man_page.cmake ${man_page})
-    add_negative_control(man-page-rejects-a-warning tree "warning: macro .XQ. not defined"
+    add_negative_control(man-page-rejects-a-warning tree "warning: (macro|name) .XQ. not defined"
         check_man_page.cmake ${man_page}
         "doctor(PAGE [==[\n.SH EXIT STATUS\n]==] [==[\n.XQ\n.SH EXIT STATUS\n]==])")
     # A line of its own, unindented: 81 columns fail, and 80 of 81 bytes

@@ -168,7 +168,9 @@ function(add_suite_cases audience patterns_audience patterns)
         message(STATUS "format-demo: left out, the suite's cases ${patterns}, which serve the "
             "${patterns_audience}: ${patterns_not_here}")
     endif()
-    set(filter "")
+    # A filter always, which wins over the runner's GTEST_FILTER: without
+    # one, the discovery would list only the cases that variable takes.
+    set(filter TEST_FILTER "*")
     if(others_not_here AND patterns_not_here)
         return()
     elseif(others_not_here)
