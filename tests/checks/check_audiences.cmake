@@ -64,6 +64,25 @@ function(read_declared build prefix)
     set(${prefix}_declared "${tests}" PARENT_SCOPE)
 endfunction()
 
+# Adds to failures a line for each name in the list <want> that the list
+# <have> lacks, <missing> with the name for the <>, and for each name in
+# <have> that <want> lacks, <extra> so.
+function(both_ways want have missing extra)
+    foreach(name IN LISTS ${want})
+        if(NOT name IN_LIST ${have})
+            string(REPLACE "<>" "${name}" line "${missing}")
+            string(APPEND failures "${line}\n")
+        endif()
+    endforeach()
+    foreach(name IN LISTS ${have})
+        if(NOT name IN_LIST ${want})
+            string(REPLACE "<>" "${name}" line "${extra}")
+            string(APPEND failures "${line}\n")
+        endif()
+    endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
 # The words between two texts of README, in backticks, as a list.
 function(backticked text out)
     string(REGEX MATCHALL "`[^`]+`" words "${text}")
@@ -231,18 +250,12 @@ if(DEFINED TREE)
     foreach(test IN LISTS tree_declared)
         if(audience_of_${test} STREQUAL "build")
             list(APPEND declared_build ${test})
-            if(NOT test IN_LIST said_build)
-                string(APPEND failures "${test} is declared for the build, but ${README} does not "
-                    "name it among the tests a tests-only build leaves out\n")
-            endif()
         endif()
     endforeach()
-    foreach(test IN LISTS said_build)
-        if(NOT test IN_LIST declared_build)
-            string(APPEND failures "${README} names ${test} among the tests a tests-only build "
-                "leaves out, which ${TREE} does not declare for the build\n")
-        endif()
-    endforeach()
+    list(REMOVE_DUPLICATES declared_build)
+    both_ways(declared_build said_build "<> is declared for the build, but ${README} does not \
+name it among the tests a tests-only build leaves out" "${README} names <> among the tests a \
+tests-only build leaves out, which ${TREE} does not declare for the build")
     # And the suite's filters: every case the program's, but those of the
     # filter README names, the tree's.
     set(said_filters "")
@@ -255,18 +268,8 @@ if(DEFINED TREE)
         string(APPEND failures "${README}: no sentence 'The GoogleTest suite's cases serve the "
             "program, but those the filter `...` takes, which serve the tree.'\n")
     endif()
-    foreach(filter IN LISTS tree_filters)
-        if(NOT filter IN_LIST said_filters)
-            string(APPEND failures "${TREE} declares the suite's cases ${filter}, which ${README} "
-                "does not say\n")
-        endif()
-    endforeach()
-    foreach(filter IN LISTS said_filters)
-        if(NOT filter IN_LIST tree_filters)
-            string(APPEND failures "${README} says the suite's cases ${filter}, which ${TREE} does "
-                "not declare\n")
-        endif()
-    endforeach()
+    both_ways(tree_filters said_filters "${TREE} declares the suite's cases <>, which ${README} \
+does not say" "${README} says the suite's cases <>, which ${TREE} does not declare")
 
     list(LENGTH expected count)
     list(LENGTH shown preset_count)
@@ -292,18 +295,9 @@ if(DEFINED INSTALLED)
         endif()
     endforeach()
     set(installed ${installed_tests} ${installed_cases})
-    foreach(test IN LISTS expected)
-        if(NOT test IN_LIST installed)
-            string(APPEND failures "${PLAIN} registers ${test}, which is not declared for the "
-                "build, but ${INSTALLED} does not register it\n")
-        endif()
-    endforeach()
-    foreach(test IN LISTS installed)
-        if(NOT test IN_LIST expected)
-            string(APPEND failures "${INSTALLED} registers ${test}, which ${PLAIN} does not "
-                "register, or declares for the build\n")
-        endif()
-    endforeach()
+    both_ways(expected installed "${PLAIN} registers <>, which is not declared for the build, \
+but ${INSTALLED} does not register it" "${INSTALLED} registers <>, which ${PLAIN} does not \
+register, or declares for the build")
     list(LENGTH installed count)
     string(APPEND held "${INSTALLED} registers the ${count} tests and cases of ${PLAIN} not "
         "declared for the build. ")
