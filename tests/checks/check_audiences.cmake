@@ -276,7 +276,8 @@ does not say" "${README} says the suite's cases <>, which ${TREE} does not decla
     list(LENGTH declared_build build_count)
     string(APPEND held "${PLAIN} registers the ${count} tests and cases ${TREE} declares for the "
         "program and its build; ${README} names the ${build_count} tests declared for the build, "
-        "and the suite's filters; the ${preset_count} presets have FORMAT_DEMO_TREE_CHECKS as it says. ")
+        "and the suite's filters; the ${preset_count} presets have FORMAT_DEMO_TREE_CHECKS as it "
+        "says; ")
 endif()
 
 if(DEFINED INSTALLED)
@@ -300,7 +301,7 @@ but ${INSTALLED} does not register it" "${INSTALLED} registers <>, which ${PLAIN
 register, or declares for the build")
     list(LENGTH installed count)
     string(APPEND held "${INSTALLED} registers the ${count} tests and cases of ${PLAIN} not "
-        "declared for the build. ")
+        "declared for the build; ")
 endif()
 
 if(DEFINED PRESET_BUILDS)
@@ -337,7 +338,7 @@ if(DEFINED PRESET_BUILDS)
             math(EXPR claimed "${claimed} + 1")
         endforeach()
     endforeach()
-    string(APPEND held "the presets register the ${claimed} tests ${CONTRIBUTING} says they run. ")
+    string(APPEND held "the presets register the ${claimed} tests ${CONTRIBUTING} says they run; ")
 endif()
 
 if(failures)
@@ -346,5 +347,5 @@ endif()
 if(NOT held)
     message(FATAL_ERROR "check_audiences.cmake: give TREE, INSTALLED or PRESET_BUILDS")
 endif()
-string(STRIP "${held}" held)
+string(REGEX REPLACE "; $" "" held "${held}")
 check_held("${held}")
