@@ -206,9 +206,11 @@ if(suite_runs)
         target_compile_definitions(ignoring-sigchld PRIVATE _POSIX_C_SOURCE=200809L)
     endif()
     add_command_test(ignoring-sigchld-probe tree ignoring-sigchld --probe)
-    add_control(ignoring-sigchld-probe-rejects-a-run-under-it tree "no child to wait for: SIGCHLD is ignored"
+    add_control(ignoring-sigchld-probe-rejects-a-run-under-it tree
+        "no child to wait for: SIGCHLD is ignored"
         $<TARGET_FILE:ignoring-sigchld> $<TARGET_FILE:ignoring-sigchld> --probe)
-    test_properties(ignoring-sigchld-probe ignoring-sigchld-probe-rejects-a-run-under-it PROPERTIES TIMEOUT 10)
+    test_properties(ignoring-sigchld-probe ignoring-sigchld-probe-rejects-a-run-under-it
+        PROPERTIES TIMEOUT 10)
 
     # Where /proc cannot be read, one test fails and says why and the others
     # that watch the program skip; where no pseudo-terminal can be opened, those
