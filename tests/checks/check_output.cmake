@@ -51,11 +51,11 @@ if(DEFINED LOCALE)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=POSIXLY_CORRECT
             ${LOCALEDEF} -i ${source} -f ${charmap} "${locales}/${LOCALE}"
         RESULT_VARIABLE made OUTPUT_VARIABLE made_output ERROR_VARIABLE made_output)
+    set(locale_environment "LOCPATH=${locales}" "LC_ALL=${LOCALE}")
     # The locale must be one the C library loads, with a decimal comma, or
-    # the test shows nothing.
+    # the test shows nothing: asked in the environment the program runs in.
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env "LOCPATH=${locales}" "LC_ALL=${LOCALE}"
-            locale decimal_point
+        COMMAND ${CMAKE_COMMAND} -E env ${locale_environment} ${ENVIRONMENT} locale decimal_point
         OUTPUT_VARIABLE point ERROR_VARIABLE point_errors OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(unmade OFF)
     if(NOT made EQUAL 0 OR NOT point_errors STREQUAL "")
@@ -70,18 +70,18 @@ if(DEFINED LOCALE)
     elseif(NOT point STREQUAL ",")
         check_failed("${LOCALE}, made, has the decimal point '${point}', not a comma")
     endif()
-    list(APPEND ENVIRONMENT "LOCPATH=${locales}" "LC_ALL=${LOCALE}")
+    list(PREPEND ENVIRONMENT ${locale_environment})
 endif()
 if(DEFINED UNKNOWN_LOCALE)
     # The locale must be one the C library does not have, or the test shows
-    # nothing.
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LOCPATH "LC_ALL=${UNKNOWN_LOCALE}"
-            locale decimal_point
+    # nothing: asked in the environment the program runs in, where no
+    # LOCPATH of the user's can supply it.
+    list(PREPEND ENVIRONMENT --unset=LOCPATH "LANG=${UNKNOWN_LOCALE}" "LC_ALL=${UNKNOWN_LOCALE}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} locale decimal_point
         OUTPUT_QUIET ERROR_VARIABLE unknown_errors)
     if(unknown_errors STREQUAL "")
         check_failed("${UNKNOWN_LOCALE} is a locale the C library has here")
     endif()
-    list(APPEND ENVIRONMENT "LANG=${UNKNOWN_LOCALE}" "LC_ALL=${UNKNOWN_LOCALE}")
 endif()
 if(DEFINED ENVIRONMENT)
     set(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${COMMAND})
