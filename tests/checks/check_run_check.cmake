@@ -6,7 +6,7 @@
 # status 0, not where it returned early, failed, failed after saying it
 # held, skipped or succeeded silently; a control only on its checker's own
 # rejection for its reason, not on CMake's error, a skip, words said before
-# the rejection or another reason; a control of another tool on its own
+# the rejection, words apart with others between, or another reason; a control of another tool on its own
 # words; and no control without words, or with any of the words any
 # failure says. CTest judges this check by its status, not the runner.
 # Included by a script made for the test, which sets RUN_CHECK.
@@ -28,11 +28,12 @@ file(WRITE "${script}" "include([==[${CMAKE_CURRENT_LIST_DIR}/checker.cmake]==])
     "  message(FATAL_ERROR \"and then an error\")\n"
     "elseif(HOW STREQUAL said-before)\n  message(STATUS \"the row is missing\")\n"
     "  check_failed(\"another reason\")\n"
+    "elseif(HOW STREQUAL spread)\n  check_failed(\"the row\\nof another table is\\nmissing\")\n"
     "else()\n  message(FATAL_ERROR \"the row is missing, said by CMake\")\nendif()\n")
 function(check how)
     set(${how} "${CMAKE_COMMAND}" -DHOW=${how} -P "${script}" PARENT_SCOPE)
 endfunction()
-foreach(how held rejected skipped returned erred held-then-erred said-before)
+foreach(how held rejected skipped returned erred held-then-erred said-before spread)
     check(${how})
 endforeach()
 
@@ -72,6 +73,8 @@ run("a control on its check's rejection for another reason" rejected "column is 
     "without saying" ${rejected})
 run("a control whose words come only before its check's rejection" rejected "row is missing"
     OFF "without saying" ${said-before})
+run("a control whose words stand apart, with other words between" rejected "row is missing"
+    OFF "without saying" ${spread})
 run("a control on a check that held" rejected "all there" OFF "passed, status 0" ${held})
 run("a control on CMake's own error" rejected "row is missing" OFF "not in its own rejection"
     ${erred})
