@@ -11,7 +11,8 @@
 # apt-get lines name one .ci/provision installs, and every package a
 # message of the tree names (Debian: apt-get install ...) one of those
 # lines, but one whose name is made as it is said (libc++-<N>-dev, for the
-# Clang in use), CONTRIBUTING's map of the tests a row for every file under tests/
+# Clang in use), and one held in a variable from format_demo_package()
+# alone, CONTRIBUTING's map of the tests a row for every file under tests/
 # and no test that is not there, and the man page and the newest release
 # in the change log carry the project's version and release date, with
 # changes under `## Unreleased` exactly where the version is not a
@@ -422,8 +423,17 @@ foreach(speaker IN LISTS speakers)
         string(REGEX REPLACE "[,;].*$" "" message "${message}")
         string(REGEX MATCHALL "[^ ]+" named "${message}")
         foreach(package IN LISTS named)
+            # A name held in a variable comes from the table, through
+            # format_demo_package(), and from no set().
+            if(package MATCHES "^\\$\\{([A-Za-z_]+)\\}$")
+                set(variable "${CMAKE_MATCH_1}")
+                if(NOT text MATCHES "format_demo_package\\(" OR
+                        text MATCHES "(^|\n) *set\\(${variable}[ )]")
+                    string(APPEND failures "${speaker}: names the package in ${variable}, which "
+                        "it sets otherwise than by format_demo_package()\n")
+                endif()
             # A name made when it is said (libc++-<N>-dev) is not one to look up.
-            if(NOT package MATCHES "[$<]" AND NOT package IN_LIST told)
+            elseif(NOT package MATCHES "[$<]" AND NOT package IN_LIST told)
                 string(APPEND failures "${speaker}: names the package ${package}, which no "
                     "apt-get line of ${README} or ${BENCH_README} installs\n")
             endif()

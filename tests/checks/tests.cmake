@@ -381,6 +381,11 @@ add_negative_control(documents-rejects-a-file-the-package-table-lacks tree
     "asks for /usr/bin/no-such-tool, which" check_documents.cmake ${documents}
     "doctor(CMAKE_LISTS [==[include(cmake/Needs.cmake)]==] [==[include(cmake/Needs.cmake)
 ${needs}(/usr/bin/no-such-tool \"a test of the table\")]==])")
+# A message's package set by hand, where the table would have named another.
+add_negative_control(documents-rejects-a-package-set-by-hand tree
+    "names the package in package, which it sets otherwise than by format_demo_package"
+    check_documents.cmake ${documents}
+    "doctor(CMAKE_LISTS [==[include(cmake/Needs.cmake)]==] [==[include(cmake/Needs.cmake)\nset(package locales)\nmessage(STATUS \"(Debian: apt-get install \${package})\")]==])")
 add_negative_control(documents-rejects-a-file-without-a-row tree
     "has no row for `checks/tables.cmake`" check_documents.cmake ${documents}
     "doctor(CONTRIBUTING [==[| `checks/tables.cmake` |]==] [==[| `checks/table.cmake` |]==])")
