@@ -173,8 +173,9 @@ void Program::collect()
 
 // Writes all of `text`, waiting for room while it takes in the program's
 // output. A reader that has gone ends it early, as a user may find.
-void Program::write_all(const Fd& fd, std::string_view text, const char* what)
+std::size_t Program::write_all(const Fd& fd, std::string_view text, const char* what)
 {
+    const std::size_t size = text.size();
     const bool written_all = await(
         [&] {
             while (!text.empty()) {
@@ -195,15 +196,17 @@ void Program::write_all(const Fd& fd, std::string_view text, const char* what)
     if (!written_all) {
         throw std::runtime_error(std::string(what) + ": still no room " + seen());
     }
+    return size - text.size(); // short where the other side closed it
 }
 
-void Program::send(std::string_view text)
+std::size_t Program::send(std::string_view text)
 {
     if (!text.empty()) {
         note_input(text);
     }
-    sent_ += text;
-    write_all(input_, text, "write to standard input");
+    const std::size_t written = write_all(input_, text, "write to standard input");
+    sent_ += text.substr(0, written);
+    return written;
 }
 
 void Program::close_input()

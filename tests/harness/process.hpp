@@ -170,8 +170,9 @@ public:
 
     [[nodiscard]] pid_t pid() const { return pid_; }
 
-    // Writes to standard input: the pipe, or the terminal as if typed.
-    void send(std::string_view text);
+    // Writes to standard input: the pipe, or the terminal as if typed. Gives
+    // the bytes written, fewer only where the program had closed it.
+    std::size_t send(std::string_view text);
     // Ends standard input, as closing the pipe does.
     void close_input();
 
@@ -224,7 +225,7 @@ public:
 private:
     template <class Done> bool await(Done done, std::chrono::milliseconds tick);
     void collect();
-    void write_all(const Fd& fd, std::string_view text, const char* what);
+    std::size_t write_all(const Fd& fd, std::string_view text, const char* what);
     void mark_output(); // on a terminal: a marker behind all written so far
     void note_input(std::string_view text);
     void type_ahead(const std::string& text);

@@ -402,11 +402,16 @@ TEST_F(MemoryLimit, LongNumberReadEndsInTheLinesOrTheReport)
     ASSERT_EQ(program.next_event(), Event::WaitsForInput);
 
     const std::string digits(kChunk, '1');
+    std::size_t sent = 0;
     for (int chunk = 0; chunk < kChunks && !program.ended(); ++chunk) {
-        program.send(digits);
+        sent += program.send(digits);
     }
     program.close_input();
     const Status status = program.wait_for_exit();
+    // What went in is more than the headroom, or the program ended first,
+    // out of it.
+    EXPECT_TRUE(sent >= 4 * kHeadroom || status == Status::exited(1))
+        << sent << " bytes sent, against " << kHeadroom << " of headroom";
 
     static_cast<void>(expect_lines_or_report(program.output(), program.error_writes(), status));
 }
@@ -444,7 +449,9 @@ bool reads_a_long_number(const Failing& failing)
         return true;
     }
     const std::size_t before_the_read = asked();
-    program.send(std::string(kDigits, '1'));
+    // All of them went in, or the program had ended before it took them.
+    const std::size_t sent = program.send(std::string(kDigits, '1'));
+    EXPECT_TRUE(sent == kDigits || program.ended()) << sent << " of " << kDigits << " digits sent";
     program.close_input();
     const Status status = program.wait_for_exit();
     const bool reported = expect_lines_or_report(program.output(), program.error_writes(), status);
