@@ -3,11 +3,13 @@
 # SOURCE, each step that `.ci/run --list` gives is run alone (`--step`),
 # and so is .ci/newcomer, which .ci/debian-13 runs in its root: once with
 # no command failing, where it must pass, and once for each call it makes
-# of a command that can fail it (cmake, ctest, cmp, localedef, locale, the
-# contention script, the program), with that call failing and every other
-# succeeding, where it must fail, in seconds, naming the call. And in CI's
-# scripts no such call has its failure swallowed (an `||` that does not
-# exit), and every ctest run that runs tests fails where it finds none
+# of a command that can fail it (cmake, ctest, ninja, make, cmp, localedef,
+# locale, the contention script, the program), with that call failing and
+# every other succeeding, where it must fail, in seconds, naming the call.
+# The steps find those stand-ins and the shell utilities listed below, and
+# no other command. And in CI's scripts no such call has its failure
+# swallowed (an `||` that does not exit), no step runs a command in the
+# background, and every ctest run that runs tests fails where it finds none
 # (--no-tests=error, or a preset, whose noTestsAction is error).
 # Included by a script made for the test, which sets SOURCE, WORK and
 # BASH, after doctor.cmake (copy_source_tree).
@@ -18,8 +20,13 @@ set(failures "")
 
 # The commands a step runs that can fail it: tools found through PATH, and
 # the tree's own scripts.
-set(stand_in_tools cmake ctest cmp localedef locale)
+set(stand_in_tools cmake ctest ninja make cmp localedef locale)
 set(stand_in_files tests/suite/contention.sh)
+# And the shell's utilities, which the steps find beside the stand-ins and
+# nothing else: a step that calls any other command fails with no call
+# failing.
+set(shell_utilities bash sh env sed grep find mktemp rm mkdir cat head tail wc chmod cp
+    dirname basename touch sort tr cut date id)
 list(JOIN stand_in_tools "|" commands)
 foreach(file IN LISTS stand_in_files)
     string(REPLACE "." "[.]" file "${file}")
@@ -40,6 +47,11 @@ foreach(script .ci/run .ci/functions.sh .ci/debian-13 .ci/newcomer .ci/provision
         if(line MATCHES "(^|[ (])(${commands}) .*\\|\\|"
                 AND NOT line MATCHES "\\|\\| *{[^}]*exit [1-9]")
             string(APPEND failures "${script}: a failure swallowed: ${line}\n")
+        endif()
+        # A step's command in the background, whose failure nothing waits
+        # for (the contention run waits for its own).
+        if(line MATCHES "[^&>]&( |$)" AND NOT script MATCHES "contention")
+            string(APPEND failures "${script}: a command in the background: ${line}\n")
         endif()
         if(line MATCHES "(^|[ (])ctest " AND NOT line MATCHES " -N( |$|\\))"
                 AND NOT line MATCHES "--no-tests=error|--preset")
@@ -102,12 +114,19 @@ endfunction()
 foreach(tool IN LISTS stand_in_tools)
     write_stand_in("${bin}/${tool}" ${tool})
 endforeach()
+set(utilities "${bin}/utilities")
+file(MAKE_DIRECTORY "${utilities}")
+foreach(utility IN LISTS shell_utilities)
+    find_program(found_${utility} ${utility} NO_CACHE REQUIRED)
+    file(CREATE_LINK "${found_${utility}}" "${utilities}/${utility}" SYMBOLIC)
+endforeach()
+set(path "PATH=${bin}:${utilities}")
 foreach(file IN LISTS stand_in_files)
     write_stand_in("${copy}/${file}" ${file})
 endforeach()
 
 # The stand-ins are what the steps find, or this would run CI itself.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}" ${BASH} -c "command -v cmake"
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "${path}" ${BASH} -c "command -v cmake"
     OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT found STREQUAL "${bin}/cmake")
     message(FATAL_ERROR "the steps would find ${found}, not the stand-in ${bin}/cmake")
@@ -143,7 +162,7 @@ foreach(step IN LISTS runs)
         endif()
         execute_process(
             # The copy is no provisioned run's, whatever the run this check is in.
-            COMMAND ${CMAKE_COMMAND} -E env "PATH=${bin}:$ENV{PATH}" FAIL_AT=${fail_at}
+            COMMAND ${CMAKE_COMMAND} -E env "${path}" FAIL_AT=${fail_at}
                 --unset=FORMAT_DEMO_PROVISIONED ${command}
             WORKING_DIRECTORY "${copy}"
             OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status

@@ -101,6 +101,18 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         "multi-config passed with its call [0-9]+ failing: ctest" check_ci_steps.cmake ${ci_steps}
         "set(WORK \"\${TEST_WORK}/ci-steps\")"
         "doctor_tree(SOURCE .ci/run [==[        ctest --test-dir \"$build\" -C]==] [==[        ! ctest --test-dir \"$build\" -C]==])")
+    # A step's command in the background, and a command that is neither a
+    # stand-in nor a shell utility the check names, which the step finds
+    # nowhere.
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-command-in-the-background
+        tree "a command in the background: tests/suite/contention.sh" check_ci_steps.cmake
+        ${ci_steps} "set(WORK \"\${TEST_WORK}/ci-steps\")"
+        "doctor_tree(SOURCE .ci/run [==[contention.sh build/gcc 300 10]==] [==[contention.sh build/gcc 300 10 &]==])")
+    add_negative_control(ci-steps-fail-with-their-commands-rejects-a-command-not-stood-in tree
+        "packages failed \\(127\\) with no call failing" check_ci_steps.cmake ${ci_steps}
+        "set(WORK \"\${TEST_WORK}/ci-steps\")"
+        "doctor_tree(SOURCE .ci/run [==[step_packages() {]==] [==[step_packages() {
+    xargs --version]==])")
     # Each runs every step of CI's scripts a few hundred times: run after a
     # change to .ci/, by the test preset ci-scripts, not in every lint run.
     set(ci_step_controls
@@ -110,7 +122,9 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
         ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
         ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
         ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-step-failing-alone)
+        ci-steps-fail-with-their-commands-rejects-a-step-failing-alone
+        ci-steps-fail-with-their-commands-rejects-a-command-in-the-background
+        ci-steps-fail-with-their-commands-rejects-a-command-not-stood-in)
     test_properties(ci-steps-fail-with-their-commands PROPERTIES LABELS ci-scripts)
     test_properties(${ci_step_controls} PROPERTIES LABELS "negative-control;ci-scripts")
     test_properties(ci-steps-fail-with-their-commands ${ci_step_controls}
@@ -124,6 +138,8 @@ else()
         ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
         ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
         ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-step-failing-alone ci-skips-fail-takes-on
+        ci-steps-fail-with-their-commands-rejects-a-step-failing-alone
+        ci-steps-fail-with-their-commands-rejects-a-command-in-the-background
+        ci-steps-fail-with-their-commands-rejects-a-command-not-stood-in ci-skips-fail-takes-on
         ci-skips-fail-takes-on-rejects-off)
 endif()
