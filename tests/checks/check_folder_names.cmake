@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Configuring refuses a folder whose name CMake cannot build the tests in,
-# naming the character, and lets every other through: from a folder made
+# naming the character, for each character in each folder under each
+# generator it is refused for, and lets others through: from a folder made
 # for each case, holding the tree's top CMakeLists.txt alone, which
 # refuses before project() and so needs nothing else. A folder let through
 # is shown past the refusal by project() identifying the compiler; it then
@@ -16,18 +17,37 @@ set(failures "")
 
 # Each case: its name, the folder that holds the character (source or
 # build), the character by its code (a ';' cannot stand in a list), the
-# generator, and refused or let-through.
-set(cases
-    "quote|source|34|Ninja|refused"
-    "semicolon|source|59|Ninja|refused"
-    "opening-bracket|source|91|Ninja|refused"
-    "closing-bracket|source|93|Ninja|refused"
-    "hash-in-build|build|35|Ninja|refused"
-    "hash-under-make|source|35|Unix Makefiles|refused"
-    "colon-under-make|source|58|Unix Makefiles|refused"
-    "hash-under-ninja|source|35|Ninja|let-through"
-    "colon-under-ninja|source|58|Ninja|let-through"
-    "space-under-make|source|32|Unix Makefiles|let-through")
+# generator, and refused or let-through. Every character refused in a
+# folder, under each generator it is refused for, and some let through.
+set(character_names 32 space 34 quote 35 hash 58 colon 59 semicolon 91 opening-bracket
+    93 closing-bracket)
+set(refused_in_source 34 59 91 93)
+set(refused_in_build 34 59 91 93 35)
+set(refused_under_make_in_source 35 58)
+set(cases "")
+foreach(generator IN ITEMS Ninja "Unix Makefiles")
+    set(short ninja)
+    if(generator MATCHES "Makefiles")
+        set(short make)
+    endif()
+    foreach(holder IN ITEMS source build)
+        set(codes ${refused_in_${holder}})
+        if(short STREQUAL "make")
+            list(APPEND codes ${refused_under_make_in_${holder}})
+        endif()
+        foreach(code IN LISTS codes)
+            list(FIND character_names ${code} at)
+            math(EXPR at "${at} + 1")
+            list(GET character_names ${at} character_name)
+            list(APPEND cases "${character_name}-in-${holder}-under-${short}|${holder}|${code}|${generator}|refused")
+        endforeach()
+    endforeach()
+endforeach()
+list(APPEND cases
+    "hash-in-source-under-ninja|source|35|Ninja|let-through"
+    "colon-in-source-under-ninja|source|58|Ninja|let-through"
+    "colon-in-build-under-make|build|58|Unix Makefiles|let-through"
+    "space-in-source-under-make|source|32|Unix Makefiles|let-through")
 
 # A folder let through reaches project(), which needs the generator's tool.
 find_program(NINJA ninja)

@@ -250,10 +250,10 @@ set(folder_names "set(SOURCE [==[${PROJECT_SOURCE_DIR}]==])")
 if(NOT CMAKE_CROSSCOMPILING)
     add_script_test(folder-names tree check_folder_names.cmake ${folder_names})
     add_negative_control(folder-names-rejects-a-character-let-through tree
-        "colon-under-make: configuring from .* did not refuse it" check_folder_names.cmake
+        "colon-in-source-under-make: configuring from .* did not refuse it" check_folder_names.cmake
         ${folder_names} "doctor_tree(SOURCE CMakeLists.txt [==[#:]]==] [==[#]]==])")
     add_negative_control(folder-names-rejects-a-refusal-too-broad tree
-        "hash-under-ninja: configuring refused .* which can build there"
+        "hash-in-source-under-ninja: configuring refused .* which can build there"
         check_folder_names.cmake ${folder_names}
         "doctor_tree(SOURCE CMakeLists.txt [==[MATCHES \"Makefiles\")]==] [==[MATCHES \".\")]==])")
 else()
