@@ -23,6 +23,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -424,6 +425,18 @@ TEST_F(MemoryLimit, LongNumberReadEndsInTheLinesOrTheReport)
 // allocations of the start-up fail and are survived).
 class MemoryExhaustedInTheRead : public Preloaded<Watched<>> {};
 
+// "yes" or "no", or empty where configuring did not know.
+std::string read_keeps_digits()
+{
+    std::ifstream file(FORMAT_DEMO_READ_KEEPS_DIGITS_FILE);
+    if (!file) {
+        throw std::runtime_error("cannot read " FORMAT_DEMO_READ_KEEPS_DIGITS_FILE);
+    }
+    std::string keeps;
+    std::getline(file, keeps);
+    return keeps;
+}
+
 // One run, given a long number once it waits; false where it ended before
 // the read. Far more digits than a library keeps without
 // allocating, and few enough to take at once: with the buffer of standard
@@ -455,9 +468,16 @@ bool reads_a_long_number(const Failing& failing)
     program.close_input();
     const Status status = program.wait_for_exit();
     const bool reported = expect_lines_or_report(program.output(), program.error_writes(), status);
-    // Which way this library reads, shown in the run's report.
+    // Which way this library reads, shown in the run's report, and held to
+    // what configuring knows of it.
     const bool allocated = asked() > before_the_read;
     ::testing::Test::RecordProperty("read_allocated", allocated ? "yes" : "no");
+    const std::string keeps = read_keeps_digits();
+    if (!keeps.empty()) {
+        EXPECT_EQ(allocated ? "yes" : "no", keeps)
+            << "whether the read allocated, against whether this build's C++ library keeps "
+               "the digits it reads (" FORMAT_DEMO_READ_KEEPS_DIGITS_FILE ")";
+    }
     if (allocated) {
         EXPECT_TRUE(reported) << "an allocation in the read failed, and nothing was reported";
     } else {

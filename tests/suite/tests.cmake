@@ -106,6 +106,8 @@ if(NOT suite_left_out)
     define_path(FORMAT_DEMO_MISLEADING_READER "$<TARGET_FILE:misleading-reader>")
     define_path(FORMAT_DEMO_PRELOAD_PROBLEM_FILE
         "${CMAKE_CURRENT_BINARY_DIR}/preload${per_config}.txt")
+    define_path(FORMAT_DEMO_READ_KEEPS_DIGITS_FILE
+        "${CMAKE_CURRENT_BINARY_DIR}/read-keeps-digits${per_config}.txt")
     if(NOT preload_problem)
         # Runs the program under a memory limit; where it is missing, those
         # tests skip.
