@@ -437,9 +437,27 @@ std::string read_keeps_digits()
     return keeps;
 }
 
+// Which way this library read, shown in the run's report and held to what
+// configuring knows of it; and a failed allocation in the read reported.
+void expect_read_as_the_library_reads(bool allocated, bool reported)
+{
+    ::testing::Test::RecordProperty("read_allocated", allocated ? "yes" : "no");
+    const std::string keeps = read_keeps_digits();
+    if (!keeps.empty()) {
+        EXPECT_EQ(allocated ? "yes" : "no", keeps)
+            << "whether the read allocated, against whether this build's C++ library keeps "
+               "the digits it reads (" FORMAT_DEMO_READ_KEEPS_DIGITS_FILE ")";
+    }
+    if (allocated) {
+        EXPECT_TRUE(reported) << "an allocation in the read failed, and nothing was reported";
+    } else {
+        EXPECT_FALSE(reported) << "reported, with no allocation in the read";
+    }
+}
+
 // One run, given a long number once it waits; false where it ended before
-// the read. Far more digits than a library keeps without
-// allocating, and few enough to take at once: with the buffer of standard
+// the read. Far more digits than a library keeps without allocating, and
+// few enough to take at once: with the buffer of standard
 // input among the allocations failed, the read takes a byte a system call.
 bool reads_a_long_number(const Failing& failing)
 {
@@ -468,21 +486,7 @@ bool reads_a_long_number(const Failing& failing)
     program.close_input();
     const Status status = program.wait_for_exit();
     const bool reported = expect_lines_or_report(program.output(), program.error_writes(), status);
-    // Which way this library reads, shown in the run's report, and held to
-    // what configuring knows of it.
-    const bool allocated = asked() > before_the_read;
-    ::testing::Test::RecordProperty("read_allocated", allocated ? "yes" : "no");
-    const std::string keeps = read_keeps_digits();
-    if (!keeps.empty()) {
-        EXPECT_EQ(allocated ? "yes" : "no", keeps)
-            << "whether the read allocated, against whether this build's C++ library keeps "
-               "the digits it reads (" FORMAT_DEMO_READ_KEEPS_DIGITS_FILE ")";
-    }
-    if (allocated) {
-        EXPECT_TRUE(reported) << "an allocation in the read failed, and nothing was reported";
-    } else {
-        EXPECT_FALSE(reported) << "reported, with no allocation in the read";
-    }
+    expect_read_as_the_library_reads(asked() > before_the_read, reported);
     return true;
 }
 
