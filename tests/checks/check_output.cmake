@@ -51,11 +51,10 @@ if(DEFINED LOCALE)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=POSIXLY_CORRECT
             ${LOCALEDEF} -i ${source} -f ${charmap} "${locales}/${LOCALE}"
         RESULT_VARIABLE made OUTPUT_VARIABLE made_output ERROR_VARIABLE made_output)
-    set(locale_environment "LOCPATH=${locales}" "LC_ALL=${LOCALE}")
+    list(PREPEND ENVIRONMENT "LOCPATH=${locales}" "LC_ALL=${LOCALE}")
     # The locale must be one the C library loads, with a decimal comma, or
     # the test shows nothing: asked in the environment the program runs in.
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env ${locale_environment} ${ENVIRONMENT} locale decimal_point
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} locale decimal_point
         OUTPUT_VARIABLE point ERROR_VARIABLE point_errors OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(unmade OFF)
     if(NOT made EQUAL 0 OR NOT point_errors STREQUAL "")
@@ -70,7 +69,6 @@ if(DEFINED LOCALE)
     elseif(NOT point STREQUAL ",")
         check_failed("${LOCALE}, made, has the decimal point '${point}', not a comma")
     endif()
-    list(PREPEND ENVIRONMENT ${locale_environment})
 endif()
 if(DEFINED UNKNOWN_LOCALE)
     # The locale must be one the C library does not have, or the test shows

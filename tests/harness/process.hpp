@@ -180,9 +180,9 @@ public:
     // reason, where watch_problem() says no wait can be seen.
     Event next_event();
     // Waits until the launcher says it holds a write to standard output,
-    // or the program ends or waits for input, past any write to hold. Needs
-    // Wiring::launcher_channel: a sleep in a write seen in /proc may be one the launcher is about
-    // to let through.
+    // or the program ends or waits for input, past any write to hold.
+    // Needs Wiring::launcher_channel: a sleep in a write seen in /proc may
+    // be one the launcher is about to let through.
     Event next_held_write();
 
     // Closes every descriptor of the terminal's other side that the harness

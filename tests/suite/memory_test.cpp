@@ -23,7 +23,6 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -425,24 +424,13 @@ TEST_F(MemoryLimit, LongNumberReadEndsInTheLinesOrTheReport)
 // allocations of the start-up fail and are survived).
 class MemoryExhaustedInTheRead : public Preloaded<Watched<>> {};
 
-// "yes" or "no", or empty where configuring did not know.
-std::string read_keeps_digits()
-{
-    std::ifstream file(FORMAT_DEMO_READ_KEEPS_DIGITS_FILE);
-    if (!file) {
-        throw std::runtime_error("cannot read " FORMAT_DEMO_READ_KEEPS_DIGITS_FILE);
-    }
-    std::string keeps;
-    std::getline(file, keeps);
-    return keeps;
-}
-
 // Which way this library read, shown in the run's report and held to what
 // configuring knows of it; and a failed allocation in the read reported.
 void expect_read_as_the_library_reads(bool allocated, bool reported)
 {
     ::testing::Test::RecordProperty("read_allocated", allocated ? "yes" : "no");
-    const std::string keeps = read_keeps_digits();
+    // "yes" or "no", or empty where configuring did not know.
+    const std::string keeps = configured(FORMAT_DEMO_READ_KEEPS_DIGITS_FILE);
     if (!keeps.empty()) {
         EXPECT_EQ(allocated ? "yes" : "no", keeps)
             << "whether the read allocated, against whether this build's C++ library keeps "

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace format_demo::test {
 
@@ -131,18 +132,25 @@ protected:
     }
 };
 
+// What configuring wrote of the program into `path`: one line, or none.
+inline std::string configured(const char* path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        throw std::runtime_error(std::string("cannot read ") + path);
+    }
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
 // Why no library can be preloaded into the program the cases run, or
 // nothing where one can: configuring read its link (preload.txt).
 inline const std::optional<std::string>& preload_problem()
 {
     static const std::optional<std::string> problem = []() -> std::optional<std::string> {
-        std::ifstream file(FORMAT_DEMO_PRELOAD_PROBLEM_FILE);
-        if (!file) {
-            throw std::runtime_error("cannot read " FORMAT_DEMO_PRELOAD_PROBLEM_FILE);
-        }
-        std::string why; // one line, or none
-        std::getline(file, why);
-        return why.empty() ? std::nullopt : std::optional<std::string>(why);
+        std::string why = configured(FORMAT_DEMO_PRELOAD_PROBLEM_FILE);
+        return why.empty() ? std::nullopt : std::optional<std::string>(std::move(why));
     }();
     return problem;
 }
