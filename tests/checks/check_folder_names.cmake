@@ -85,10 +85,23 @@ foreach(case IN LISTS cases)
     # CMake wraps its messages: a line break may stand for a space.
     string(REGEX REPLACE "[ \n]+" " " output "${output}")
     set(refusal "format-demo: CMake cannot build this tree in a folder whose path holds")
+    # Ninja is offered only for what make alone refuses.
+    set(ninja_offered OFF)
+    if(output MATCHES "or Ninja")
+        set(ninja_offered ON)
+    endif()
+    set(make_alone OFF)
+    if(generator MATCHES "Makefiles" AND code IN_LIST refused_under_make_in_${holder})
+        set(make_alone ON)
+    endif()
     if(wanted STREQUAL "refused")
         if(status EQUAL 0 OR NOT output MATCHES "${refusal} '[${character}]'")
             string(APPEND failures "${name}: configuring from ${${holder}} under "
                 "${generator} did not refuse it, naming '${character}' (status ${status}):\n"
+                "${output}\n")
+        elseif(NOT ninja_offered STREQUAL make_alone)
+            string(APPEND failures "${name}: configuring offered Ninja as the way out: "
+                "${ninja_offered}, where make alone refuses '${character}': ${make_alone}:\n"
                 "${output}\n")
         else()
             math(EXPR refused "${refused} + 1")
