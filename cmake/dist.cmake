@@ -20,7 +20,7 @@ endif()
 # The repository is SOURCE's own, whatever git(1)'s variables in the
 # environment would point it at.
 set(GIT ${CMAKE_COMMAND} -E env --unset=GIT_DIR --unset=GIT_WORK_TREE --unset=GIT_INDEX_FILE
-    --unset=GIT_OBJECT_DIRECTORY --unset=GIT_ALTERNATE_OBJECT_DIRECTORIES "${GIT}")
+    --unset=GIT_OBJECT_DIRECTORY "${GIT}")
 execute_process(COMMAND ${GIT} -C "${SOURCE}" status --porcelain --untracked-files=no
     OUTPUT_VARIABLE changed RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -67,8 +67,9 @@ execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESP
 if(NOT status EQUAL 0 OR NOT jobs MATCHES "^[0-9]+$")
     cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 endif()
-# CMake's default generator, whatever the build that runs this uses.
-set(plain "${CMAKE_COMMAND}" -E env --unset=CMAKE_GENERATOR)
+# CMake's default generator and a native build, as the README's plain
+# build gives, whatever the environment names.
+set(plain "${CMAKE_COMMAND}" -E env --unset=CMAKE_GENERATOR --unset=CMAKE_TOOLCHAIN_FILE)
 foreach(suite IN ITEMS OFF ON)
     set(build "${WORK}/build-suite-${suite}")
     run("configuring the tarball, the GoogleTest suite ${suite}" ${plain} "${CMAKE_COMMAND}"

@@ -8,14 +8,12 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/checker.cmake)
 
 # What man(1) and groff read from the environment that changes the
-# rendering, cleared, as man(1), groff(1) and troff(1) list it.
-# PIPELINE_DEBUG adds man's own lines to standard error, which holds the
-# warnings.
+# rendering here, cleared. PIPELINE_DEBUG adds man's own lines to standard
+# error, which holds the warnings.
 set(rendering_environment --unset=MANOPT --unset=MANROFFOPT --unset=MANROFFSEQ
-    --unset=MAN_KEEP_FORMATTING --unset=PIPELINE_DEBUG
-    --unset=GROFF_TYPESETTER --unset=GROFF_TMAC_PATH --unset=GROFF_FONT_PATH
-    --unset=GROFF_BIN_PATH --unset=GROFF_COMMAND_PREFIX --unset=GROFF_ENCODING
-    --unset=GROFF_NO_SGR --unset=POSIXLY_CORRECT)
+    --unset=MAN_KEEP_FORMATTING --unset=PIPELINE_DEBUG --unset=GROFF_COMMAND_PREFIX
+    --unset=GROFF_TMAC_PATH --unset=GROFF_FONT_PATH --unset=GROFF_BIN_PATH
+    --unset=GROFF_ENCODING)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${rendering_environment} MANWIDTH=80
         LC_ALL=C.UTF-8 ${MAN} --warnings -l -P cat "${PAGE}"
     OUTPUT_VARIABLE page

@@ -27,8 +27,6 @@ build=$1
 held_repeats=$2
 labelled_repeats=$3
 only=${4:-}
-# What would colour or reshape the ctest output read here.
-unset CLICOLOR_FORCE CTEST_PROGRESS_OUTPUT CTEST_OUTPUT_ON_FAILURE
 # The tests' own folder, whose ctest runs keep their logs apart from a
 # run of the whole build's.
 tests_dir="$build/tests"
@@ -58,8 +56,14 @@ if ((${#cpus[@]} == 2)) && command -v taskset >/dev/null; then
 fi
 
 # A case left unlabelled would be left out here, unseen.
-# Each list taken first: a failure inside <(...) would go unseen.
-listed=$("$tests" --gtest_list_tests | awk '/^[^ ]/ { suite = $1; next } { print suite $1 }' | sort)
+# Each list taken first: a failure inside <(...) would go unseen. Every
+# case, whatever GTEST_FILTER the caller has.
+listed=$("$tests" --gtest_filter='*' --gtest_list_tests |
+    awk '/^[^ ]/ { suite = $1; next } { print suite $1 }' | sort)
+if [[ -z "$listed" ]]; then
+    echo "contention.sh: $tests lists no case" >&2
+    exit 1
+fi
 labelled_names=$(ctest --test-dir "$tests_dir" -L timing -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort)
 unlabelled=$(comm -23 <(echo "$listed") <(echo "$labelled_names"))
 if [[ -n "$unlabelled" ]]; then

@@ -256,12 +256,14 @@ if(suite_runs)
         "set(LAUNCHER [==[${CMAKE_COMMAND};-E;env]==])" ${some_cases})
     # Every case it takes skipped: the condition judged nothing. A skip,
     # not a filter that takes no case, so that a count that takes a skipped
-    # case for one that ran is found out.
+    # case for one that ran is found out; a skip whatever the run makes of
+    # skips.
     add_negative_control(suite-with-sigchld-ignored-rejects-a-run-of-no-cases tree
         "no case ran with SIGCHLD ignored" check_suite_under.cmake ${without_sigchld} ${ignoring}
         "set(FILTER [==[Skips.*]==])")
     test_properties(suite-with-sigchld-ignored-rejects-a-run-of-no-cases PROPERTIES
-        ENVIRONMENT FORMAT_DEMO_FORCE_SKIP=1)
+        ENVIRONMENT FORMAT_DEMO_FORCE_SKIP=1
+        ENVIRONMENT_MODIFICATION FORMAT_DEMO_TEST_SKIPS_FAIL=unset:)
     add_script_test(suite-with-sigchld-ignored-lists-a-case-failing-both-ways tree check_suite_under.cmake
         ${without_sigchld} ${ignoring} "set(FILTER [==[Skips.*]==])"
         "set(LISTED Skips.FailWhereSkipsAreFailures)")
