@@ -158,18 +158,19 @@ void expect_failed_as_asked(const FailureMark::Noted& noted, const ExhaustionCas
 }
 
 // Fails allocation 1, 2, ... one run each, until a run makes fewer
-// allocations than the number failed. `check_run(failing, reported)` checks
-// one run and counts it in `reported` if it ran out of memory.
+// allocations than the number failed. `check_run(failing)` checks one run
+// and says whether it reached `step`, what the case judges: a sweep where
+// no run did judged nothing.
 template <class CheckRun>
-void sweep_allocations(const ExhaustionCase& test_case, CheckRun check_run)
+void sweep_allocations(const ExhaustionCase& test_case, std::string_view step, CheckRun check_run)
 {
     FailureMark mark;
-    unsigned reported = 0;
+    unsigned reached = 0;
     unsigned number = 1;
     for (; number < kMostAllocations; ++number) {
         const Failing failing{std::to_string(number) + test_case.and_after, mark};
         SCOPED_TRACE("FORMAT_DEMO_FAIL_ALLOCATION=" + failing.allocations);
-        check_run(failing, reported);
+        reached += check_run(failing) ? 1U : 0U;
         const auto noted = mark.noted();
         if (noted) {
             expect_failed_as_asked(*noted, test_case);
@@ -183,7 +184,7 @@ void sweep_allocations(const ExhaustionCase& test_case, CheckRun check_run)
         }
     }
     EXPECT_LT(number, kMostAllocations) << "the runs never ran out of allocations to fail";
-    EXPECT_GT(reported, 0U) << "no failed allocation reached the program";
+    EXPECT_GT(reached, 0U) << "no run reached " << step;
 }
 
 // A run that had all it needed: the whole output, the wait, status 0.
@@ -203,29 +204,33 @@ void expect_exhausted(Program& program)
     expect_report(program.output(), program.error_writes(), status);
 }
 
-void survived_or_reported_at_once(const Failing& failing, unsigned& reported)
+// Reached: a run that ran out.
+bool survived_or_reported_at_once(const Failing& failing)
 {
     Program program(failing_allocation(failing, Stdin::Pipe, Stdout::Pipe));
     const Event event = program.next_event();
     if (event == Event::WaitsForInput) {
         expect_survived(program);
-        return;
+        return false;
     }
-    ASSERT_EQ(event, Event::Ended) << "a run out of memory must not wait for input";
+    EXPECT_EQ(event, Event::Ended) << "a run out of memory must not wait for input";
+    if (!(event == Event::Ended)) {
+        return false;
+    }
     expect_exhausted(program);
-    ++reported;
+    return true;
 }
 
 class MemoryExhausted : public Preloaded<Watched<::testing::TestWithParam<ExhaustionCase>>> {};
 
 TEST_P(MemoryExhausted, IsSurvivedOrReportedAtOnce)
 {
-    sweep_allocations(GetParam(), survived_or_reported_at_once);
+    sweep_allocations(GetParam(), "memory running out", survived_or_reported_at_once);
 }
 
 // Where the output fails as well, memory exhaustion is the cause and the one
-// report; one line per run, never two.
-void one_report(const Failing& failing, unsigned& reported)
+// report; one line per run, never two. Reached: the report of memory.
+bool one_report(const Failing& failing)
 {
     const Outcome outcome = run(failing_allocation(failing, Stdin::Null, Stdout::Full));
     EXPECT_EQ(outcome.status, Status::exited(1));
@@ -233,7 +238,7 @@ void one_report(const Failing& failing, unsigned& reported)
     const std::vector<std::string> full{kNoSpace};
     EXPECT_TRUE(outcome.error_writes == exhausted || outcome.error_writes == full)
         << ::testing::PrintToString(outcome.error_writes);
-    reported += outcome.error_writes == exhausted ? 1U : 0U;
+    return outcome.error_writes == exhausted;
 }
 
 class MemoryExhaustedAndOutputFailing : public Preloaded<::testing::TestWithParam<ExhaustionCase>> {
@@ -241,33 +246,37 @@ class MemoryExhaustedAndOutputFailing : public Preloaded<::testing::TestWithPara
 
 TEST_P(MemoryExhaustedAndOutputFailing, GivesOneReport)
 {
-    sweep_allocations(GetParam(), one_report);
+    sweep_allocations(GetParam(), "memory running out, reported as the cause", one_report);
 }
 
 // On a file, what the program had handed to standard output when memory
 // ran out is all there when it has ended: nothing handed out is lost.
-void handed_out_is_out(const Failing& failing, unsigned& reported)
+// Reached: memory running out with output handed out.
+bool handed_out_is_out(const Failing& failing)
 {
     const Outcome outcome = run(failing_allocation(failing, Stdin::Null, Stdout::File));
     if (!expect_lines_or_report(outcome.out, outcome.error_writes, outcome.status)) {
-        return;
+        return false;
     }
-    ++reported;
     const std::optional<std::size_t> handed = failing.mark.handed_out();
-    ASSERT_TRUE(handed) << "reported, but no allocation was failed";
+    EXPECT_TRUE(handed) << "reported, but no allocation was failed";
+    if (!handed) {
+        return false;
+    }
     EXPECT_EQ(outcome.out, expected_output().substr(0, *handed));
+    return *handed > 0;
 }
 
 class MemoryExhaustedOnAFile : public Preloaded<::testing::TestWithParam<ExhaustionCase>> {};
 
 TEST_P(MemoryExhaustedOnAFile, LeavesOutNothingHandedOut)
 {
-    sweep_allocations(GetParam(), handed_out_is_out);
+    sweep_allocations(GetParam(), "memory running out with output handed out", handed_out_is_out);
 }
 
 // With standard error on standard output's socket, as `2>&1` puts it, the
-// report comes after every line written.
-void report_comes_last(const Failing& failing, unsigned& reported)
+// report comes after every line written. Reached: a report after a line.
+bool report_comes_last(const Failing& failing)
 {
     Wiring wiring = failing_allocation(failing, Stdin::Null, Stdout::Socket);
     wiring.stderr_on_stdout = true;
@@ -284,7 +293,7 @@ void report_comes_last(const Failing& failing, unsigned& reported)
     for (const std::string& write : writes) {
         lines += write;
     }
-    reported += expect_lines_or_report(lines, reports, status) ? 1U : 0U;
+    return expect_lines_or_report(lines, reports, status) && !lines.empty();
 }
 
 class MemoryExhaustedWithStderrOnStdout
@@ -292,7 +301,7 @@ class MemoryExhaustedWithStderrOnStdout
 
 TEST_P(MemoryExhaustedWithStderrOnStdout, ReportsAfterTheLines)
 {
-    sweep_allocations(GetParam(), report_comes_last);
+    sweep_allocations(GetParam(), "memory running out after a line was written", report_comes_last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heap, MemoryExhausted, ::testing::ValuesIn(kExhaustionCases), CaseName{});
