@@ -5,13 +5,13 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/elf.cmake)
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${READELF} --dynamic ${PROGRAM}
+execute_process(COMMAND ${READELF} --dynamic ${PROGRAM}
     OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 if(dynamic MATCHES "libstdc\\+\\+")
     check_failed("${PROGRAM} needs libstdc++:\n${dynamic}")
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${NM} ${PROGRAM}
+execute_process(COMMAND ${NM} ${PROGRAM}
     OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
 if(symbols MATCHES "${elf_libstdcxx_symbols}")
     check_failed("${PROGRAM} holds libstdc++ symbols")

@@ -11,7 +11,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/elf.cmake)
 if(ORDER STREQUAL "")
     skip_test("${PROGRAM} was linked without a start-up ordering: configuring said why")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${NM} --defined-only ${PROGRAM}
+execute_process(COMMAND ${NM} --defined-only ${PROGRAM}
     OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NM} ${PROGRAM} gave ${status}: ${errors}")
