@@ -24,6 +24,10 @@
 #                       (in a folder of its own elsewhere where WORK holds a
 #                       colon, at which LOCPATH splits); where the sources are
 #                       missing, the test is skipped
+# and, for either locale,
+#   LOCALE_PROBE        the locale probe, preloaded into the program, which
+#                       must have run in that locale; or
+#   NO_LOCALE_PROBE     why none loads into it here
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Packages.cmake)
@@ -81,6 +85,13 @@ if(DEFINED UNKNOWN_LOCALE)
         check_failed("${UNKNOWN_LOCALE} is a locale the C library has here")
     endif()
 endif()
+# What reached the program, noted in its own process.
+set(seen "${WORK}/locale-seen")
+if(DEFINED LOCALE_PROBE)
+    file(REMOVE "${seen}")
+    set(COMMAND ${CMAKE_COMMAND} -E env "LD_PRELOAD=${LOCALE_PROBE}"
+        "FORMAT_DEMO_LOCALE_REPORT=${seen}" ${COMMAND})
+endif()
 if(DEFINED ENVIRONMENT)
     set(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${COMMAND})
 endif()
@@ -137,8 +148,26 @@ if(NOT DEFINED FULL_DEVICE_REPORT)
     endif()
 endif()
 
+if(DEFINED LOCALE_PROBE)
+    if(NOT EXISTS "${seen}")
+        message(FATAL_ERROR "${LOCALE_PROBE} noted no locale: it did not load into the program")
+    endif()
+    file(READ "${seen}" point)
+    if(DEFINED LOCALE AND NOT point STREQUAL ",")
+        string(APPEND failures "the program ran in a locale with the decimal point '${point}', "
+            "not ${LOCALE}'s comma\n")
+    elseif(DEFINED UNKNOWN_LOCALE AND NOT point STREQUAL "unknown")
+        string(APPEND failures "the program ran in a locale the C library has, not "
+            "${UNKNOWN_LOCALE}\n")
+    endif()
+endif()
+
 if(failures)
     list(JOIN COMMAND " " shown)
     check_failed("${shown}:\n${failures}")
 endif()
-check_held("the bytes and the status of '${COMMAND}' are those expected")
+set(unread "")
+if(DEFINED NO_LOCALE_PROBE)
+    set(unread "; the locale it ran in is not read: ${NO_LOCALE_PROBE}")
+endif()
+check_held("the bytes and the status of '${COMMAND}' are those expected${unread}")

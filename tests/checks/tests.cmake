@@ -61,9 +61,16 @@ endif()
 # comma, and under one that does not exist.
 find_program(FORMAT_DEMO_LOCALEDEF localedef)
 if(NOT CMAKE_CROSSCOMPILING AND FORMAT_DEMO_LOCALEDEF)
+    # The locale the program ran under, read in it where a library loads
+    # into it.
+    if(no_preload)
+        set(probe "set(NO_LOCALE_PROBE [==[${no_preload}]==])")
+    else()
+        set(probe "set(LOCALE_PROBE [==[$<TARGET_FILE:locale-probe>]==])")
+    endif()
     # The C library's locale sources, from Debian's locales.
     set(locale_sources /usr/share/i18n/locales)
-    set(made_locale
+    set(made_locale ${probe}
         "set(EXPECTED [==[${expected_output}]==])"
         "set(LOCALEDEF [==[${FORMAT_DEMO_LOCALEDEF}]==])"
         "set(LOCALE_SOURCES [==[${locale_sources}]==])")
@@ -81,17 +88,36 @@ if(NOT CMAKE_CROSSCOMPILING AND FORMAT_DEMO_LOCALEDEF)
         "set(LOCALE en_US.UTF-8)")
     test_properties(output-bytes-decimal-comma-locale
         output-bytes-decimal-comma-locale-rejects-a-full-stop PROPERTIES TIMEOUT ${long_timeout})
-    set(unknown_locale "set(EXPECTED [==[${expected_output}]==])")
-    add_output_test(output-bytes-unknown-locale program ${unknown_locale}
-        "set(UNKNOWN_LOCALE xx_XX.UTF-8)")
+    set(unknown_locale ${probe} "set(EXPECTED [==[${expected_output}]==])")
+    set(unknown_named "set(UNKNOWN_LOCALE xx_XX.UTF-8)")
+    add_output_test(output-bytes-unknown-locale program ${unknown_locale} ${unknown_named})
     # A locale the C library has would show nothing.
     add_output_control(output-bytes-unknown-locale-rejects-a-known-one program
         "C.UTF-8 is a locale the C library has here" ${unknown_locale}
         "set(UNKNOWN_LOCALE C.UTF-8)")
+    # The program run under another locale than the one the premise was
+    # asked in, which only the probe sees.
+    set(probe_controls output-bytes-decimal-comma-locale-rejects-a-run-under-another
+        output-bytes-unknown-locale-rejects-a-run-under-another)
+    if(no_preload)
+        left_out("the locale the program ran under is not read: ${no_preload}" ${probe_controls})
+    else()
+        set(run_in_c "set(COMMAND [==[${CMAKE_COMMAND};-E;env;LC_ALL=C.UTF-8;${program}]==])")
+        add_output_control(output-bytes-decimal-comma-locale-rejects-a-run-under-another program
+            "the program ran in a locale with the decimal point '[.]', not de_DE.UTF-8's comma"
+            ${made_locale} "set(LOCALE de_DE.UTF-8)" ${run_in_c})
+        add_output_control(output-bytes-unknown-locale-rejects-a-run-under-another program
+            "the program ran in a locale the C library has, not xx_XX.UTF-8" ${unknown_locale}
+            ${unknown_named} ${run_in_c})
+        test_properties(output-bytes-decimal-comma-locale-rejects-a-run-under-another PROPERTIES
+            TIMEOUT ${long_timeout})
+    endif()
 else()
     set(locale_tests output-bytes-decimal-comma-locale
         output-bytes-decimal-comma-locale-rejects-a-full-stop output-bytes-unknown-locale
-        output-bytes-unknown-locale-rejects-a-known-one)
+        output-bytes-unknown-locale-rejects-a-known-one
+        output-bytes-decimal-comma-locale-rejects-a-run-under-another
+        output-bytes-unknown-locale-rejects-a-run-under-another)
     if(CMAKE_CROSSCOMPILING)
         left_out("the locales are made and loaded natively" ${locale_tests})
     else()
@@ -164,7 +190,7 @@ if(runs AND NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
         "set(REPORTS [==[${expected_reports}]==])"
         "set(COMMAND [==[${program}]==])")
     # Memory exhausted, where the allocation fixture loads into the program.
-    set(no_memory_run "${preload_problem}${program_loads_none}")
+    set(no_memory_run "${no_preload}")
     if(CMAKE_CROSSCOMPILING)
         set(no_memory_run "the fixture is not loaded under an emulator")
     endif()
