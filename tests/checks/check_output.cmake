@@ -31,6 +31,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Packages.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/preload.cmake)
 
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -87,9 +88,11 @@ if(DEFINED UNKNOWN_LOCALE)
 endif()
 # What reached the program, noted in its own process.
 set(seen "${WORK}/locale-seen")
+set(links "")
 if(DEFINED LOCALE_PROBE)
     file(REMOVE "${seen}")
-    set(COMMAND ${CMAKE_COMMAND} -E env "LD_PRELOAD=${LOCALE_PROBE}"
+    format_demo_preloadable("${LOCALE_PROBE}" probe links)
+    set(COMMAND ${CMAKE_COMMAND} -E env "LD_PRELOAD=${probe}"
         "FORMAT_DEMO_LOCALE_REPORT=${seen}" ${COMMAND})
 endif()
 if(DEFINED ENVIRONMENT)
@@ -125,6 +128,9 @@ execute_process(COMMAND ${COMMAND}
     TIMEOUT ${patience})
 if(temporary)
     file(REMOVE_RECURSE "${locales}")
+endif()
+if(links)
+    file(REMOVE_RECURSE "${links}")
 endif()
 
 set(failures "")

@@ -16,7 +16,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/tables.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/TemporaryFolder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/preload.cmake)
 
 read_table("${STATUSES}" status runs)
 read_reports("${REPORTS}" report_keys)
@@ -60,16 +60,7 @@ foreach(key IN LISTS runs)
             message(STATUS "memory is not exhausted here: ${NO_MEMORY_RUN}")
             continue()
         endif()
-        # LD_PRELOAD splits its list at colons and blanks: a path that holds
-        # one is linked to from a folder that holds none.
-        set(preload "${FAILING_MALLOC}")
-        set(links "")
-        if(preload MATCHES "[: \t]")
-            format_demo_temporary_folder(format-demo-preload links)
-            file(MAKE_DIRECTORY "${links}")
-            file(CREATE_LINK "${FAILING_MALLOC}" "${links}/failing-malloc.so" SYMBOLIC)
-            set(preload "${links}/failing-malloc.so")
-        endif()
+        format_demo_preloadable("${FAILING_MALLOC}" preload links)
         run(exhausted /dev/null "${report_exhausted}\n"
             ENV LD_PRELOAD=${preload} FORMAT_DEMO_FAIL_ALLOCATION=1+)
         if(links)
