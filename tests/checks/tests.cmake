@@ -78,7 +78,7 @@ if(NOT CMAKE_CROSSCOMPILING AND FORMAT_DEMO_LOCALEDEF)
     # Said here too, as a plain ctest run shows no skip's reason.
     if(NOT EXISTS ${locale_sources}/de_DE)
         format_demo_package(${locale_sources}/de_DE package)
-        message(STATUS "format-demo: output-bytes-decimal-comma-locale and its control will "
+        message(STATUS "format-demo: output-bytes-decimal-comma-locale and its controls will "
             "skip: no ${locale_sources}/de_DE to make the locale from "
             "(Debian: apt-get install ${package})")
     endif()
