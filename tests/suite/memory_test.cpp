@@ -213,8 +213,8 @@ bool survived_or_reported_at_once(const Failing& failing)
         expect_survived(program);
         return false;
     }
-    EXPECT_EQ(event, Event::Ended) << "a run out of memory must not wait for input";
     if (!(event == Event::Ended)) {
+        ADD_FAILURE() << "a run out of memory must not wait for input: " << event;
         return false;
     }
     expect_exhausted(program);
