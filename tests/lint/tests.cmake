@@ -2,6 +2,18 @@
 # The analysers' tests: the formatting of every C and C++ source, shellcheck
 # on every shell script, and CI's script failing with a failing step.
 
+# The negative controls of ci-steps-fail-with-their-commands.
+set(ci_step_controls
+    ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
+    ci-steps-fail-with-their-commands-rejects-errexit-off
+    ci-steps-fail-with-their-commands-rejects-a-step-undeclared
+    ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
+    ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
+    ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
+    ci-steps-fail-with-their-commands-rejects-a-step-failing-alone
+    ci-steps-fail-with-their-commands-rejects-a-command-in-the-background
+    ci-steps-fail-with-their-commands-rejects-a-command-not-stood-in)
+
 if(FORMAT_DEMO_STATIC_ANALYSIS)
     file(GLOB_RECURSE cxx_files CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/src/*.cpp
@@ -115,16 +127,6 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
     xargs --version]==])")
     # Each runs every step of CI's scripts a few hundred times: run after a
     # change to .ci/, by the test preset ci-scripts, not in every lint run.
-    set(ci_step_controls
-        ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
-        ci-steps-fail-with-their-commands-rejects-errexit-off
-        ci-steps-fail-with-their-commands-rejects-a-step-undeclared
-        ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
-        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-step-failing-alone
-        ci-steps-fail-with-their-commands-rejects-a-command-in-the-background
-        ci-steps-fail-with-their-commands-rejects-a-command-not-stood-in)
     test_properties(ci-steps-fail-with-their-commands PROPERTIES LABELS ci-scripts)
     test_properties(${ci_step_controls} PROPERTIES LABELS "negative-control;ci-scripts")
     test_properties(ci-steps-fail-with-their-commands ${ci_step_controls}
@@ -132,14 +134,6 @@ if(FORMAT_DEMO_STATIC_ANALYSIS)
 else()
     left_out("FORMAT_DEMO_STATIC_ANALYSIS is off" clang-format clang-format-rejects-a-file-unformatted shellcheck
         shellcheck-rejects-a-word-unquoted ci-run-fails-with-its-step
-        ci-steps-fail-with-their-commands ci-steps-fail-with-their-commands-rejects-errexit-off
-        ci-steps-fail-with-their-commands-rejects-a-step-undeclared
-        ci-steps-fail-with-their-commands-rejects-a-failure-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-run-of-no-tests
-        ci-steps-fail-with-their-commands-rejects-a-later-call-swallowed
-        ci-steps-fail-with-their-commands-rejects-the-contention-run-swallowed
-        ci-steps-fail-with-their-commands-rejects-a-step-failing-alone
-        ci-steps-fail-with-their-commands-rejects-a-command-in-the-background
-        ci-steps-fail-with-their-commands-rejects-a-command-not-stood-in ci-skips-fail-takes-on
+        ci-steps-fail-with-their-commands ${ci_step_controls} ci-skips-fail-takes-on
         ci-skips-fail-takes-on-rejects-off)
 endif()
